@@ -1,0 +1,41 @@
+# Convenience front end over CMake: `make`, `make run`, `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test asan-test bench fuzz install clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Formats the bundled sample and shows it on a UTF-8 terminal.
+run: build
+	@echo "== examples/sample.sjis formatted with: kob -f -w40 -aj (shown through iconv) =="
+	@$(BUILD)/kob -f -w40 -aj examples/sample.sjis | tr -d '\032' | iconv -f CP932 -t UTF-8 | tr -d '\r'
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+asan-test:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKOB_SANITIZE=ON -DKOB_WERROR=ON -DCMAKE_BUILD_TYPE=Debug"
+
+bench: build
+	bench/run.sh $(BUILD)/kob
+
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DKOB_FUZZ=ON -DKOB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_pipeline
+	build-fuzz/fuzz_pipeline -max_total_time=$${FUZZ_SECONDS:-60} -dict=fuzz/kob.dict fuzz/corpus
+
+install: build
+	install -d $(DESTDIR)$(PREFIX)/bin
+	install -m 755 $(BUILD)/kob $(DESTDIR)$(PREFIX)/bin/kob
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,38 @@
+// The run context: all state of one run of the formatter, one member per
+// module that owns it.  Every operation takes it first as `cx`; a fresh
+// Context is a fresh run (tests and the fuzz target rely on that).
+#pragma once
+
+#include "driver/driver.h"
+#include "driver/format_state.h"
+#include "expr/eval.h"
+#include "format/composer.h"
+#include "format/fill.h"
+#include "input/reader.h"
+#include "output/page.h"
+#include "output/writer.h"
+#include "replace/decor.h"
+#include "replace/definitions.h"
+#include "stmt/stmt.h"
+#include "system/error.h"
+#include "system/platform.h"
+
+struct Context {
+  explicit Context(Platform& platform) : sys(platform) {}
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  FormatState fmt;    // every setting of the command table
+  DriverState drv;    // streams and names of the run, flags, mode stack
+  InputState in;      // pushback area, line-feed count, ilineno
+  OutputLine line;    // the one output line being composed
+  FillState fill;     // paragraph filling and the kinsoku lists' helpers
+  WriterState out;    // kanji modes, pending lead byte, byte count
+  PageState page;     // page flags, ranges, header and footer state
+  ReplState repl;     // replacement definitions, type lists
+  DecorState decor;   // decoration lists, line history, code buffer
+  EvalState eval;     // evaluation state, variables, ret
+  StmtState stmt;     // user functions, control_state
+  ErrorState err;     // error count, recovery depth, pager and progress
+  Platform& sys;      // the outside world: POSIX, or in-memory for tests
+};

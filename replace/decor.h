@@ -1,0 +1,7 @@
+// State of decorations: decoration lists, line history, code buffer.
+#pragma once
+
+struct Context;
+
+struct DecorState {
+};

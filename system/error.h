@@ -1,0 +1,7 @@
+// State of error reporting: error count, recovery depth.
+#pragma once
+
+struct Context;
+
+struct ErrorState {
+};

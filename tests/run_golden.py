@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Runs one golden case of KOB and compares every byte.
+
+A case is a set of files sharing a stem NAME in tests/golden/<group>/:
+  NAME.args    command-line words, one per line (absent: none)
+  NAME.in      bytes given on standard input (absent: empty)
+  NAME.env     NAME=value lines added to a fixed environment
+  NAME.out     expected standard output (absent: empty)
+  NAME.err     expected standard error (absent: empty)
+  NAME.status  expected exit status (absent: 0)
+  NAME.files/  files put into the working directory before the run
+  NAME.after/  files expected in the working directory afterwards
+               (only the files listed are compared; a file NAME.after/F.absent
+               says that F must not exist)
+The run happens in a fresh temporary directory, with standard input and
+output as pipes and no controlling terminal.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def visible(data: bytes) -> str:
+    """CP932 decoded, with CR, ESC, 0x1A and other controls made visible."""
+    out = []
+    text = data.decode("cp932", errors="backslashreplace")
+    for ch in text:
+        o = ord(ch)
+        if ch == "\n":
+            out.append("\\n\n")
+        elif ch == "\r":
+            out.append("\\r")
+        elif o < 0x20 or o == 0x7F:
+            out.append("<%02X>" % o)
+        else:
+            out.append(ch)
+    return "".join(out)
+
+
+def show_diff(label: str, want: bytes, got: bytes) -> None:
+    import difflib
+    print("--- %s differs" % label)
+    w = visible(want).splitlines(keepends=True)
+    g = visible(got).splitlines(keepends=True)
+    for line in difflib.unified_diff(w, g, "expected", "actual", n=2):
+        sys.stdout.write(line if line.endswith("\n") else line + "\n")
+
+
+def read(path: str, default=b"") -> bytes:
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return default
+
+
+def main() -> int:
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--kob", required=True)
+    ap.add_argument("--write", action="store_true",
+                    help="draft mode: write the actual results as the expected files")
+    ap.add_argument("stem")
+    a = ap.parse_args()
+    stem = a.stem
+    kob = os.path.abspath(a.kob)
+
+    args = []
+    if os.path.exists(stem + ".args"):
+        with open(stem + ".args", "rb") as f:
+            args = [w for w in f.read().split(b"\n")]
+        if args and args[-1] == b"":
+            args.pop()
+    env = {"PATH": "/usr/bin:/bin", "LANG": "C", "TZ": "UTC", "HOME": "/nonexistent"}
+    for line in read(stem + ".env").split(b"\n"):
+        if b"=" in line:
+            k, v = line.split(b"=", 1)
+            env[k.decode()] = v.decode("latin-1")
+    stdin = read(stem + ".in")
+
+    with tempfile.TemporaryDirectory(prefix="kob-golden-") as work:
+        if os.path.isdir(stem + ".files"):
+            shutil.copytree(stem + ".files", work, dirs_exist_ok=True, symlinks=True)
+        if "TMP" in env and not env["TMP"].startswith("/"):
+            os.makedirs(os.path.join(work, env["TMP"]), exist_ok=True)
+        try:
+            p = subprocess.run([kob] + args, input=stdin, capture_output=True, cwd=work,
+                               env=env, timeout=60, start_new_session=True)
+        except subprocess.TimeoutExpired:
+            print("FAIL: timed out")
+            return 1
+        ok = True
+        want_out = read(stem + ".out")
+        want_err = read(stem + ".err")
+        want_status = int(read(stem + ".status", b"0").strip() or b"0")
+        if a.write:
+            for ext, data in ((".out", p.stdout), (".err", p.stderr)):
+                if data or os.path.exists(stem + ext):
+                    with open(stem + ext, "wb") as f:
+                        f.write(data)
+            if p.returncode != 0 or os.path.exists(stem + ".status"):
+                with open(stem + ".status", "w") as f:
+                    f.write("%d\n" % p.returncode)
+            print("written")
+            return 0
+        if p.stdout != want_out:
+            show_diff("stdout", want_out, p.stdout)
+            ok = False
+        if p.stderr != want_err:
+            show_diff("stderr", want_err, p.stderr)
+            ok = False
+        if p.returncode != want_status:
+            print("--- status %d, expected %d" % (p.returncode, want_status))
+            ok = False
+        after = stem + ".after"
+        if os.path.isdir(after):
+            for root, _, files in os.walk(after):
+                for name in files:
+                    rel = os.path.relpath(os.path.join(root, name), after)
+                    if rel.endswith(".absent"):
+                        target = os.path.join(work, rel[: -len(".absent")])
+                        if os.path.exists(target):
+                            print("--- file %s should not exist" % rel[: -len(".absent")])
+                            ok = False
+                        continue
+                    target = os.path.join(work, rel)
+                    if not os.path.exists(target):
+                        print("--- file %s missing" % rel)
+                        ok = False
+                        continue
+                    want = read(os.path.join(root, name))
+                    got = read(target)
+                    if want != got:
+                        show_diff("file " + rel, want, got)
+                        ok = False
+        if not ok:
+            print("FAIL: %s %s" % (os.path.basename(stem), " ".join(x.decode("latin-1") for x in args)))
+            return 1
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
