@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Measures kob in the modes a user runs most against cat and its peers.
+
+Inputs (made once under $OUT, default /tmp/kob-bench): the Japanese corpus
+repeated to N MB (Shift_JIS, and its UTF-8 form for fmt), and a pure-ASCII
+English text of the same size.  Each command reads its input from a file and
+writes into a pipe; wall time and peak resident memory come from
+/usr/bin/time.  The table prints MB/s, the ratio to cat and to the peer.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "shared"))
+
+
+def make_inputs(out, mb):
+    corpus = os.path.join(SHARED, "corpus")
+    sjis = os.path.join(out, "ja-prose-%dM.sjis" % mb)
+    if not os.path.exists(sjis):
+        subprocess.run(["sh", os.path.join(corpus, "big.sh"), str(mb)],
+                       env=dict(os.environ, OUT=out), check=True, stdout=subprocess.DEVNULL)
+    ascii_file = os.path.join(out, "english-%dM.txt" % mb)
+    if not os.path.exists(ascii_file):
+        seed = None
+        for cand in ("/usr/share/common-licenses/GPL-3", "/usr/share/common-licenses/GPL-2"):
+            if os.path.exists(cand):
+                seed = open(cand, "rb").read()
+                break
+        if seed is None:
+            seed = (b"The quick brown fox jumps over the lazy dog. " * 20 + b"\n") * 50
+        seed = bytes(b for b in seed if b < 0x80)
+        target = mb * 1000000
+        with open(ascii_file, "wb") as f:
+            n = 0
+            while n < target:
+                chunk = seed[: target - n]
+                f.write(chunk)
+                n += len(chunk)
+    return sjis, sjis[:-5] + ".utf8", ascii_file
+
+
+def measure(cmd, infile):
+    """Runs cmd < infile | cat > /dev/null; returns (seconds, peak KiB)."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as t:
+        shell = "/usr/bin/time -f '%%e %%M' -o %s %s < %s | cat > /dev/null" % (t.name, cmd, infile)
+        subprocess.run(shell, shell=True, check=False, stderr=subprocess.DEVNULL)
+        fields = open(t.name).read().split()
+        return float(fields[-2]), int(fields[-1])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--kob", required=True)
+    ap.add_argument("sizes", nargs="*", type=int, default=[10, 100])
+    a = ap.parse_args()
+    kob = os.path.abspath(a.kob)
+    out = os.environ.get("OUT", "/tmp/kob-bench")
+    os.makedirs(out, exist_ok=True)
+    if not os.path.exists("/usr/bin/time"):
+        sys.exit("bench: /usr/bin/time is needed (Debian package time)")
+    have_nkf = shutil.which("nkf") is not None
+
+    for mb in a.sizes:
+        sjis, utf8, english = make_inputs(out, mb)
+        size = os.path.getsize(sjis)
+        cases = [
+            # label, command, input, peer label
+            ("cat", "cat", sjis, None),
+            ("fmt -w 60 (UTF-8)", "fmt -w 60", utf8, None),
+        ]
+        if have_nkf:
+            cases.append(("nkf -f60", "nkf -f60", sjis, None))
+        cases.append(("iconv CP932->ISO-2022-JP", "iconv -f CP932 -t ISO-2022-JP", sjis, None))
+        cases += [
+            ("kob pass-through", kob, sjis, "cat"),
+            ("kob -f -w60", kob + " -f -w60", sjis, "nkf -f60" if have_nkf else "fmt -w 60 (UTF-8)"),
+            ("kob -f -w60 -aj", kob + " -f -w60 -aj", sjis, "fmt -w 60 (UTF-8)"),
+            ("kob -f -w60 -pg", kob + " -f -w60 -pg", sjis, "fmt -w 60 (UTF-8)"),
+            ("kob ten replacements", kob + " -f -w60 " + " ".join(
+                "'-r/%s/%s/'" % (w, w.upper()) for w in
+                ("debian", "linux", "file", "the", "and", "kernel", "package", "user", "system", "command")),
+             sjis, "fmt -w 60 (UTF-8)"),
+            ("kob embedded command lines", kob + " -e -f -w60", sjis, "fmt -w 60 (UTF-8)"),
+            ("kob JIS output (k/K codes)", kob + " '-r//\\e$B/k//\\e(B/K'", sjis,
+             "iconv CP932->ISO-2022-JP"),
+            ("fmt -w 60 (English)", "fmt -w 60", english, None),
+            ("kob -f -w60 English", kob + " -f -w60", english, "fmt -w 60 (English)"),
+        ]
+        results = {}
+        print("\n%d MB input (%d bytes of Shift_JIS)" % (mb, size))
+        print("%-30s %9s %10s %9s %9s %10s" % ("command", "seconds", "MB/s", "x cat", "x peer", "peak MiB"))
+        for label, cmd, infile, peer in cases:
+            secs, kib = measure(cmd, infile)
+            mbs = os.path.getsize(infile) / 1e6 / max(secs, 1e-3)
+            results[label] = mbs
+            ratio_cat = mbs / results["cat"] if "cat" in results else 1.0
+            ratio_peer = ("%9.2f" % (mbs / results[peer])) if peer in results else "%9s" % "-"
+            print("%-30s %9.2f %10.1f %9.2f %s %10.1f" % (label, secs, mbs, ratio_cat, ratio_peer, kib / 1024))
+
+
+if __name__ == "__main__":
+    main()
