@@ -1,7 +1,118 @@
-// State of the output line composer: line buffer, column table, stretch marks, xpos.
+// The output line composer: the one line being built, measured in display
+// columns.  Characters arrive one at a time through put_char/put_control; a
+// line that grows past `width` is split by the break search and carried over.
+// Finished lines go to justification or straight to the output writer.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 struct Context;
 
-struct OutputLine {
+inline constexpr int kLineBufferBytes = 1026;  // bytes of the line buffer
+inline constexpr int kColumnCount = 260;       // entries of the column table
+inline constexpr int kMaxStretchMarks = 80;    // marks kept per line
+inline constexpr int kUnwrappedLimitCols = 250;  // an unwrapped line is cut after this
+
+// Kinds of stretch marks.
+inline constexpr uint8_t kMarkRight = 1;  // fill with the character right of it ("~<", ac end)
+inline constexpr uint8_t kMarkLeft = 2;   // fill with the character left of it ("~>", ac/ar start)
+inline constexpr uint8_t kMarkGap = 4;    // a gap where justification may add blanks
+
+struct StretchMark {
+  int16_t column;  // cols
+  uint8_t kind;    // kMarkRight, kMarkLeft or kMarkGap
 };
+
+struct OutputLine {
+  // Bytes of the line from its first column: characters, padding blanks, raw
+  // tabs and control bytes inserted by decorations.
+  std::array<unsigned char, kLineBufferBytes> buf{};
+  // colpos[c]: byte position where the character covering column c starts;
+  // colpos[xpos] is the write position.  Never decreasing.
+  std::array<uint16_t, kColumnCount> colpos{};
+  // Room for the carried part of a split line while the new line is begun.
+  std::array<unsigned char, kLineBufferBytes> scratch{};
+
+  int xpos = 0;        // cols in use = column of the next character
+  int bindent = 0;     // cols: where this line's text begins (after prefix, indentation)
+  int aindent = 0;     // cols: indentation of the paragraph's following lines
+  int findent = 0;     // cols: text start of the paragraph's first line
+  int text_start = 0;  // bytes: position of column bindent
+  int linebreak = 0;   // automatic splits made in the current paragraph
+  bool indsetflag = false;    // indentation set explicitly inside the paragraph
+  uint16_t indent_fill = 0;   // character filling indentation beyond `indent`; 0 = blank
+
+  bool hangflag = false;  // one character already hangs past `width`
+  int breaklimit = 0;     // cols: replaces the right limit of the break search; 0 = none
+
+  // Byte budget of the `wl` limit.
+  int run_count = 0;       // changes between one-byte and two-byte characters
+  bool double_run = false; // the last character was a two-byte one
+  int shift_cost = 0;      // bytes per change
+  int byte_budget = 0;     // bytes still free on the line
+
+  std::array<StretchMark, kMaxStretchMarks> marks{};
+  int mark_count = 0;
+  bool marks_present = false;  // a mark of kind 1 or 2 exists
+
+  bool continuation = false;       // the line continues an over-long unwrapped line
+  bool suppress_line_end = false;  // the next emit_line writes no line end
+  bool prefix = false;             // prefix and indentation being written; no text yet
+  bool vexpflag = false;           // vertically widened characters on the line
+  bool wexpflag = false;           // horizontally widened characters on the line
+  bool alternation = false;        // leftover columns of justification go left
+
+  // Quote prefix: the expansion of `qtext`, reused while `lineno` and the
+  // prefix text stay the same.
+  std::string quote_cache;
+  std::string quote_source;
+  int quote_lineno = -1;
+  bool quote_valid = false;
+  bool writing_prefix = false;  // a prefix is being written right now
+};
+
+// Character widths and classes the composer uses.
+inline bool is_half_width(unsigned c) { return c < 0x100 || (c >= 0x8540 && c <= 0x869E); }
+
+// Appends one character; may split the line.
+void put_char(Context& cx, unsigned c);
+// Tab, line feed, vertical tab, form feed, carriage return; others go to put_char.
+void put_control(Context& cx, unsigned c);
+// n times put_control; blanks in `sz` mode become full-width blanks.
+void put_repeat(Context& cx, unsigned c, int n);
+// put_control for every character of the text.
+void put_text(Context& cx, std::string_view text);
+// Inserts control bytes (decoration codes) at the write position; they take
+// no column.  Bytes that do not fit into the line buffer are dropped.
+void put_codes(Context& cx, std::string_view bytes);
+// Drops trailing blank characters.
+void trim_blanks(Context& cx);
+// Start column of the character covering column c-1; c <= 0 comes back unchanged.
+int prev_column(const Context& cx, int c);
+// Start column of the character after the one starting at c, or xpos.
+int next_column(const Context& cx, int c);
+// Whether control bytes follow the character starting at column c.
+bool has_control_after(const Context& cx, int c);
+// Character code at column c (0 at or beyond xpos), and its byte count.
+unsigned char_at_column(const Context& cx, int c, int* bytes = nullptr);
+// Whether the line is blank: no continuation and nothing past the text start.
+bool line_is_blank(const Context& cx);
+// Begins a new output line with prefix and indentation.
+void start_line(Context& cx);
+// Splits the overflowing line whose last character starts at column s.
+void break_line(Context& cx, int s);
+// Hands the line on (justified or as it stands) and begins afresh.
+void emit_line(Context& cx);
+// Empties the buffer.
+void reset_line(Context& cx);
+// Appends a stretch mark; marks beyond the 80th are ignored.
+void add_mark(Context& cx, int column, uint8_t kind);
+// Removes all marks.
+void clear_marks(Context& cx);
+// Recomputes the `wl` byte budget of the line.
+void compute_byte_budget(Context& cx);
+// Printable dump of the line: columns, bytes and marks, for tests.
+std::string dump_line(const Context& cx);

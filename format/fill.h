@@ -1,7 +1,48 @@
-// State of paragraph filling: leading-blank phase, justify-before flag.
+// Paragraph filling: the character handlers the line loop dispatches to by
+// class, the blank and spacing rules, auto-indentation, and the paragraph
+// operations that end a line or a paragraph.
 #pragma once
 
 struct Context;
 
 struct FillState {
+  // The character being handled (-1: end of input, 0: nothing left to
+  // handle), the last character handled and the one before it.  The line
+  // loop stores each character read in `curc` and moves it on to `prevc`.
+  int curc = 0;
+  int prevc = 0;
+  int prev2c = 0;
+  bool solflag = false;   // at the start of an input line
+  bool sol2flag = false;  // the current input line has been blank so far
+  bool leading_blanks = false;  // leading-blank phase of the paragraph
+  bool justify_before = false;  // `a` or `ab` was on for the previous character
 };
+
+// Character handlers; each works on cx.fill.curc.
+void handle_tab(Context& cx);
+void handle_half_blank(Context& cx);   // 0x20, 0x8640
+void handle_full_blank(Context& cx);   // 0x8140
+void handle_line_feed(Context& cx);
+void handle_other(Context& cx);        // any character that is no blank or control
+// Vertical tab, form feed, carriage return: start-of-line flags, then put_control.
+void handle_page_control(Context& cx);
+
+// Paragraph operations.
+void end_paragraph(Context& cx);
+void emit_empty_line(Context& cx);
+void flush_line(Context& cx);
+void paragraph_start(Context& cx);
+bool next_line_blank(Context& cx);
+void skip_blank_lines(Context& cx);
+bool paragraph_ends(Context& cx);
+void join_lines(Context& cx);
+// Sets the following lines' indentation from the blank just put.
+void set_indent(Context& cx);
+// Whether the output line so far ends in a sentence end for the following character c.
+bool is_sentence_end(const Context& cx, unsigned c);
+
+// Character classes of filling.
+bool is_white(unsigned c);            // ASCII white space, 0x8140, 0x8640
+bool is_fill_blank(unsigned c);       // 0x20, 0x8640, tab, 0x8140
+bool is_japanese(unsigned c);         // kana, kanji and the iteration marks
+bool is_full_width_mark(unsigned c);  // 0x8141-0x824E or above 0xEA9E
