@@ -3,6 +3,7 @@
 // Context is a fresh run (tests and the fuzz target rely on that).
 #pragma once
 
+#include "driver/command_string.h"
 #include "driver/driver.h"
 #include "driver/format_state.h"
 #include "expr/eval.h"
@@ -24,6 +25,7 @@ struct Context {
 
   FormatState fmt;    // every setting of the command table
   DriverState drv;    // streams and names of the run, flags, mode stack
+  CommandState cmd;   // mode stack, word being executed, output file of `o`
   InputState in;      // pushback area, line-feed count, ilineno
   OutputLine line;    // the one output line being composed
   FillState fill;     // paragraph filling and the kinsoku lists' helpers

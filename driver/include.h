@@ -1,0 +1,46 @@
+// Include files, the output file of `o`, file-name operations and the memory
+// service.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct Context;
+
+// Deepest nesting of include files; an include beyond it is reported as
+// "Can't open file: %s", which ends every cycle.
+inline constexpr int kIncludeDepthLimit = 64;
+
+// Processes the named file as input here.  Without exact, a name without an
+// extension gets ".KOB" and the KOBPATH directory is searched.  Errors inside
+// the file abandon the rest of it; processing continues after the "@".
+void include_file(Context& cx, std::string_view name, bool exact);
+
+// The `o` command with its parameter text.
+void output_command(Context& cx, std::string_view param);
+
+// Sends the output to the named file (with the extension flag: the last
+// input file with that extension).  Reports "Can't create file: %s".
+void set_output(Context& cx, std::string_view name);
+
+// The name up to its extension, then ".", then ext without a leading ".".
+std::string change_extension(std::string_view ext, std::string_view name);
+
+// The directory (trailing blanks removed, a "\" added unless it ends in "\"
+// or "/"), then the name; an empty directory gives the name.
+std::string join_directory(std::string_view dir, std::string_view name);
+
+// True when the name begins with ".", "\" or "/" or has a drive letter.
+bool has_path(std::string_view name);
+
+// True when the names are equal with ASCII letters compared without case.
+bool same_name(std::string_view a, std::string_view b);
+
+// True when a file of that name exists.
+bool file_exists(Context& cx, std::string_view name);
+
+// Allocation with the run's failure behaviour: the fatal "Memory over".
+void* xmalloc(Context& cx, size_t size);
+void* xrealloc(Context& cx, void* block, size_t size);
+void xfree(void* block);
