@@ -1,0 +1,88 @@
+// The built-in function table.  Entries without a handler yet answer with
+// the empty text.
+#include "builtins/table.h"
+
+#include <cmath>
+
+#include "builtins/eval_builtins.h"
+
+namespace {
+
+// The standard math functions of one or two doubles.
+double bi_acos(Context&, const BuiltinArgs& a, std::string&) { return std::acos(a.num1); }
+double bi_asin(Context&, const BuiltinArgs& a, std::string&) { return std::asin(a.num1); }
+double bi_atan(Context&, const BuiltinArgs& a, std::string&) { return std::atan(a.num1); }
+double bi_ceil(Context&, const BuiltinArgs& a, std::string&) { return std::ceil(a.num1); }
+double bi_cos(Context&, const BuiltinArgs& a, std::string&) { return std::cos(a.num1); }
+double bi_exp(Context&, const BuiltinArgs& a, std::string&) { return std::exp(a.num1); }
+double bi_floor(Context&, const BuiltinArgs& a, std::string&) { return std::floor(a.num1); }
+double bi_log(Context&, const BuiltinArgs& a, std::string&) { return std::log(a.num1); }
+double bi_log10(Context&, const BuiltinArgs& a, std::string&) { return std::log10(a.num1); }
+double bi_sin(Context&, const BuiltinArgs& a, std::string&) { return std::sin(a.num1); }
+double bi_sqrt(Context&, const BuiltinArgs& a, std::string&) { return std::sqrt(a.num1); }
+double bi_tan(Context&, const BuiltinArgs& a, std::string&) { return std::tan(a.num1); }
+double bi_atan2(Context&, const BuiltinArgs& a, std::string&) {
+  return std::atan2(a.num1, a.num2);
+}
+
+}  // namespace
+
+const Builtin kBuiltins[] = {
+    // class 2: output, num1
+    {"arg", 2, nullptr}, {"$", 2, nullptr}, {"argtyp", 2, nullptr}, {"get", 2, nullptr},
+    {"read", 2, nullptr}, {"srand", 2, nullptr}, {"inkey", 2, nullptr}, {"exit", 2, nullptr},
+    {"time", 2, nullptr}, {"valtime", 2, nullptr}, {"setind", 2, nullptr},
+    {"setaj", 2, nullptr}, {"cutsp", 2, nullptr}, {"int86x", 2, nullptr},
+    {"segread", 2, nullptr},
+    // class 3: output, num1, num2
+    {"chr", 3, nullptr}, {"poke", 3, nullptr}, {"pokeb", 3, nullptr}, {"peekstr", 3, nullptr},
+    // class 4: num1 -> number
+    {"int", 4, nullptr}, {"abs", 4, nullptr}, {"rand", 4, nullptr}, {"sval", 4, nullptr},
+    {"peek", 4, nullptr}, {"peekb", 4, nullptr}, {"acos", 4, bi_acos}, {"asin", 4, bi_asin},
+    {"atan", 4, bi_atan}, {"ceil", 4, bi_ceil}, {"cos", 4, bi_cos}, {"exp", 4, bi_exp},
+    {"floor", 4, bi_floor}, {"log", 4, bi_log}, {"log10", 4, bi_log10}, {"sin", 4, bi_sin},
+    {"sqrt", 4, bi_sqrt}, {"tan", 4, bi_tan}, {"trunc", 4, nullptr}, {"round", 4, nullptr},
+    // class 5: num1, num2 -> number
+    {"ioport", 5, nullptr}, {"ioportb", 5, nullptr}, {"atan2", 5, bi_atan2},
+    // class 6: output, text1
+    {"upr", 6, nullptr}, {"lwr", 6, nullptr}, {"cap", 6, nullptr}, {"cap1", 6, nullptr},
+    {"zen", 6, nullptr}, {"zen2", 6, nullptr}, {"zen3", 6, nullptr}, {"han", 6, nullptr},
+    {"han2", 6, nullptr}, {"han3", 6, nullptr}, {"jis", 6, nullptr}, {"eval", 6, bi_eval},
+    {"env", 6, bi_env}, {"num", 6, nullptr}, {"cmd", 6, nullptr}, {"_", 6, nullptr},
+    {"fp", 6, nullptr}, {"fb", 6, nullptr}, {"exist", 6, nullptr}, {"input", 6, nullptr},
+    {"eof", 6, nullptr}, {"close", 6, nullptr}, {"msg", 6, nullptr}, {"error", 6, nullptr},
+    {"ferror", 6, nullptr}, {"settime", 6, nullptr}, {"timeval", 6, nullptr},
+    {"strz", 6, nullptr}, {"defined", 6, nullptr},
+    // class 7: output, text1, len1
+    {"len", 7, bi_len}, {"jlen", 7, nullptr}, {"quo", 7, nullptr}, {"quo2", 7, nullptr},
+    {"unq", 7, nullptr}, {"evalf", 7, bi_evalf}, {"kan", 7, nullptr}, {"write", 7, nullptr},
+    {"writeln", 7, nullptr}, {"cwrite", 7, nullptr}, {"put", 7, nullptr},
+    {"cput", 7, nullptr}, {"unget", 7, nullptr}, {"text", 7, nullptr}, {"mtext", 7, nullptr},
+    {"identity", 7, nullptr},
+    // class 8: output, text1, len1, int1
+    {"rep", 8, nullptr}, {"fil", 8, nullptr}, {"btom", 8, nullptr}, {"mtob", 8, nullptr},
+    {"expr", 8, nullptr}, {"rpl", 8, nullptr}, {"val", 8, nullptr}, {"hex", 8, nullptr},
+    {"varadr", 8, nullptr},
+    // class 9: output, text1, len1, int1, int2
+    {"code", 9, nullptr}, {"substr", 9, nullptr}, {"bsubstr", 9, nullptr},
+    {"jsubstr", 9, nullptr}, {"rsubstr", 9, nullptr}, {"brsubstr", 9, nullptr},
+    {"jrsubstr", 9, nullptr},
+    // class 10: output, text1, text2, len1, len2
+    {"index", 10, nullptr}, {"bindex", 10, nullptr}, {"jindex", 10, nullptr},
+    {"cvt", 10, bi_cvt}, {"strspn", 10, nullptr}, {"strcspn", 10, nullptr},
+    {"strrspn", 10, nullptr}, {"strrcspn", 10, nullptr}, {"jstrspn", 10, nullptr},
+    {"jstrcspn", 10, nullptr}, {"jstrrspn", 10, nullptr}, {"jstrrcspn", 10, nullptr},
+    {"ltrim", 10, nullptr}, {"rtrim", 10, nullptr}, {"trim", 10, nullptr}, {"fn", 10, nullptr},
+    {"fe", 10, nullptr}, {"pokestr", 10, nullptr},
+    // class 11: output, text1, text2, len1, len2, int1
+    {"comma", 11, nullptr},
+};
+
+const int kBuiltinCount = static_cast<int>(sizeof kBuiltins / sizeof kBuiltins[0]);
+
+const Builtin* find_builtin(std::string_view name) {
+  for (const Builtin& b : kBuiltins) {
+    if (name == b.name) return &b;
+  }
+  return nullptr;
+}
