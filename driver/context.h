@@ -14,6 +14,7 @@
 #include "output/writer.h"
 #include "replace/decor.h"
 #include "replace/definitions.h"
+#include "sjis/width.h"
 #include "stmt/stmt.h"
 #include "system/error.h"
 #include "system/platform.h"
@@ -34,6 +35,7 @@ struct Context {
   ReplState repl;     // replacement definitions, type lists
   DecorState decor;   // decoration lists, line history, code buffer
   EvalState eval;     // evaluation state, variables, ret
+  WidthState width;   // full-width forms of the half-width bytes (hz)
   StmtState stmt;     // user functions, control_state
   ErrorState err;     // error count, recovery depth, pager and progress
   Platform& sys;      // the outside world: POSIX, or in-memory for tests
