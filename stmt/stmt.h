@@ -4,4 +4,5 @@
 struct Context;
 
 struct StmtState {
+  int control_state = 0;  // pending break/continue/return; -1 after an error in a text
 };

@@ -1,0 +1,142 @@
+// The line loop and the processing of one input.
+
+#include "input/line_loop.h"
+
+#include <string_view>
+
+#include "driver/context.h"
+#include "format/composer.h"
+#include "format/fill.h"
+#include "input/reader.h"
+#include "output/writer.h"
+#include "replace/matcher.h"
+#include "sjis/width.h"
+#include "system/interrupt.h"
+
+namespace {
+
+// Hands the character to the handler of its class.
+inline void dispatch(Context& cx, int c) {
+  switch (c) {
+    case '\n':
+      handle_line_feed(cx);
+      break;
+    case '\t':
+      handle_tab(cx);
+      break;
+    case 0x20:
+    case 0x8640:
+      handle_half_blank(cx);
+      break;
+    case 0x8140:
+      handle_full_blank(cx);
+      break;
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+      handle_page_control(cx);
+      break;
+    default:
+      handle_other(cx);
+      break;
+  }
+}
+
+// A replacement or an embedded symbol consumed the character.
+void after_consumed(Context& cx) {
+  FillState& f = cx.fill;
+  // An embedded symbol that ended the input behaves as a page break for the
+  // characters that look back at it.
+  if (f.curc == -1) f.curc = 12;
+  if (f.curc != 0 && !is_white(static_cast<unsigned>(f.curc))) f.leading_blanks = false;
+  if (cx.fmt.ilflag >= 2 && f.solflag) skip_blank_lines(cx);
+}
+
+// The end of every character: the literal-next flag keeps the replacements
+// off for exactly one character, and the character moves on to prevc.
+inline void end_of_char(Context& cx) {
+  InputState& in = cx.in;
+  FillState& f = cx.fill;
+  if (in.literal_next) {
+    if (cx.fmt.rflag) {
+      cx.fmt.rflag = 0;
+    } else {
+      cx.fmt.rflag = 1;
+      in.literal_next = false;
+    }
+  }
+  if (f.curc != 0) {
+    f.prev2c = f.prevc;
+    f.prevc = f.curc;
+  }
+}
+
+// The end of an input: a last line without a line feed is written without a
+// line end, unless `nn` asks for one.
+void finish_input(Context& cx) {
+  if (!cx.fmt.bflag && !cx.fmt.snflag) trim_blanks(cx);
+  if (line_is_blank(cx)) return;
+  if (cx.fmt.nnflag) {
+    emit_empty_line(cx);
+    return;
+  }
+  OutputLine& line = cx.line;
+  std::string_view bytes(reinterpret_cast<const char*>(line.buf.data()), line.colpos[line.xpos]);
+  write_line_part(cx, bytes, line.continuation);
+  reset_line(cx);
+}
+
+// Errors reported while the last line is written before the input is given up.
+constexpr int kFinishTries = 2;
+
+}  // namespace
+
+void line_loop(Context& cx) {
+  FillState& f = cx.fill;
+  for (;;) {
+    poll_break(cx);
+    f.curc = read_char(cx);
+    if (f.curc == -1) return;
+    if (cx.fmt.rflag) {
+      if (apply_replacements(cx)) {
+        after_consumed(cx);
+        end_of_char(cx);
+        continue;
+      }
+      if (cx.fmt.czvalue != 0) f.curc = convert_width(cx, f.curc);
+    }
+    dispatch(cx, f.curc);
+    end_of_char(cx);
+  }
+}
+
+void process_input(Context& cx) {
+  InputState& in = cx.in;
+  FillState& f = cx.fill;
+  in.ilineno = 1;
+  in.lfcount = 0;
+  in.ended_stream = nullptr;
+  reset_line(cx);
+  paragraph_start(cx);
+  f.prevc = f.curc = 12;  // the input begins as if after a page break
+  cx.eval.noeval = false;
+
+  bool finishing = false;
+  int finish_errors = 0;
+  for (;;) {
+    try {
+      f.sol2flag = f.solflag = true;
+      line_loop(cx);
+      finishing = true;
+      finish_input(cx);
+      return;
+    } catch (ReportedError&) {
+      cx.eval.noeval = false;
+      update_input_line(cx);
+      // An error while the last line is written: once more through the loop
+      // (it reads what is still pending) and the end, then give up.
+      if (finishing && ++finish_errors >= kFinishTries) return;
+      finishing = false;
+    }
+  }
+}
