@@ -1,7 +1,56 @@
-// State of pagination: page flags, range state, pwidth.
+// Pagination: body lines counted on the page, the deferred page break with
+// footer, page feed, page numbers and header, and the page range of `pp`.
 #pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
 
 struct Context;
 
 struct PageState {
+  int lineno = 1;        // line number of the next body line on the page
+  int apageno = 1;       // absolute page number: +1 for every finished page
+  int pwidth = 0;        // cols: width of header and footer lines; 0 = not taken yet
+  int spacelines = 0;    // consecutive blank lines written
+  int linespaced = 0;    // set after `sp`: blank lines are dropped until text
+
+  bool page_full = true;     // the next body line starts a new page
+  bool top_of_page = false;  // the page just became full; blank lines are dropped
+  bool first_page = true;    // no page break has happened yet
+  bool ppflag = true;        // page output enabled (the `pp` range)
+  bool waiting_start = true; // the `pp` range has not begun yet
+  bool last_page = false;    // the last page of the `pp` range has begun
+  int interval_count = 0;    // pages since the last written one of the range
+  bool hf_changed = false;   // `ph` or `pf` was given since the last page break
+  bool end_of_input = false; // all input has been processed
+  bool input_started = false;  // the text files have begun to be processed
+
+  // Page conversion of the header and footer texts used to match `pp`
+  // texts; kept for later pages.
+  std::string page_format = "%p";
+
+  // Footer texts in use when a footer is written (left, centre, right).
+  std::array<std::string, 3> active_footer = {"", "- %p -", ""};
+  bool padding = false;  // header/footer padding with 0x8640 and `pj` codes
 };
+
+// Ends the current body line: decoration end codes, `z`, `l` spacing, the
+// line count, the "$" line counts and the page-full flag.
+void end_body_line(Context& cx);
+// Finishes the page and starts the next one; may end the run at the end of
+// a `pp` range.
+void page_break(Context& cx);
+// The `pp` decision for the page being started.
+void page_start_check(Context& cx);
+// Whether the current page matches a page text of `pp`.
+bool page_matches(Context& cx, std::string_view text);
+
+// The page effect of `p` once its number (if any) is in `nextpage`.
+void page_command_p(Context& cx);
+// `n`: a page break when fewer than count lines remain on the page.
+void page_command_n(Context& cx, int count);
+// `ln`: sets lineno; a pending page break is cancelled when it fits.
+void page_command_ln(Context& cx, int value);
+// The last page at the end of input (when paging is on).
+void complete_last_page(Context& cx);

@@ -1,0 +1,346 @@
+#include "output/writer.h"
+
+#include <string>
+
+#include "driver/context.h"
+#include "output/page.h"
+#include "output/pending_seams.h"
+#include "replace/decor.h"
+#include "sjis/sjis.h"
+#include "sjis/width.h"
+#include "system/platform.h"
+
+namespace {
+
+constexpr uint32_t kProgressBytes = 2048;  // bytes between two progress updates
+
+// Full-width katakana for the two-byte half-width codes 0x85DE-0x85FC.
+constexpr uint16_t kKanaTable[] = {
+    0x8390, 0x8391, 0x838E, 0x8395, 0x8396, 0x8394, 0x834B, 0x834D, 0x834F, 0x8351, 0x8353,
+    0x8355, 0x8357, 0x8359, 0x835B, 0x835D, 0x835F, 0x8361, 0x8364, 0x8366, 0x8368, 0x836F,
+    0x8370, 0x8372, 0x8373, 0x8375, 0x8376, 0x8378, 0x8379, 0x837B, 0x837C,
+};
+// Full-width symbols for 0x8690-0x869E.
+constexpr uint16_t kSymbolTable[] = {
+    0x814C, 0x814E, 0x8165, 0x8167, 0x816B, 0x816C, 0x8171, 0x8172,
+    0x8173, 0x8174, 0x8177, 0x8178, 0x8179, 0x817A, 0x815C,
+};
+
+inline void raw_byte(Context& cx, unsigned char b) { output_stream(cx).put_byte(b); }
+
+bool jis_shift(const Context& cx) { return has_code(cx, kListk); }
+
+// The codes of a type list as written by a code write, or nothing.
+std::string_view list_bytes(Context& cx, TypeList which) {
+  list_codes(cx, 0, type_list(cx, which));
+  return cx.decor.code;
+}
+
+// Counts n bytes on the current output line; past the limit the line is
+// ended first and the n bytes begin the next one.  True when it ended the
+// line.
+bool count_bytes(Context& cx, int n) {
+  if (!cx.fmt.wlflag) return false;
+  cx.out.byte_count += n;
+  if (cx.out.byte_count <= cx.fmt.wlvalue) return false;
+  end_output_line(cx);
+  cx.out.forced_end = true;
+  cx.out.byte_count = n;
+  return true;
+}
+
+// Writes a shift-in code (`k`, `j`) after counting it, so that a line the
+// limit ends gets it on the next line.
+void write_shift_in(Context& cx, TypeList which) {
+  if (cx.fmt.pnflag) return;
+  std::string_view codes = list_bytes(cx, which);
+  count_bytes(cx, static_cast<int>(codes.size()));
+  write_raw(cx, list_bytes(cx, which));
+}
+
+void enter_kanji(Context& cx) {
+  if (has_code(cx, kListk)) {
+    write_shift_in(cx, kListk);
+  } else if (cx.fmt.wkflag) {
+    count_bytes(cx, cx.fmt.wkvalue);
+  }
+  cx.out.kanji_mode = true;
+}
+
+// Kanji-out before a single byte.  When counting it ends the line, the line
+// end has already left kanji mode.
+void leave_kanji(Context& cx) {
+  bool code = has_code(cx, kListK) && !cx.fmt.pnflag;
+  int n = code ? static_cast<int>(list_bytes(cx, kListK).size())
+          : (!has_code(cx, kListK) && cx.fmt.wkflag) ? cx.fmt.wkvalue : 0;
+  if (count_bytes(cx, n)) cx.out.byte_count = 0;
+  if (!cx.out.kanji_mode) return;
+  cx.out.kanji_mode = false;
+  if (code) write_raw(cx, list_bytes(cx, kListK));
+}
+
+void leave_hkanji(Context& cx) {
+  bool code = has_code(cx, kListJ) && !cx.fmt.pnflag;
+  int n = code ? static_cast<int>(list_bytes(cx, kListJ).size()) : 0;
+  if (count_bytes(cx, n)) cx.out.byte_count = 0;
+  if (!cx.out.hkanji_mode) return;
+  cx.out.hkanji_mode = false;
+  if (code) write_raw(cx, list_bytes(cx, kListJ));
+}
+
+// A pair of lead and trail byte on the shift path.
+void put_pair(Context& cx, uint16_t c) {
+  if (has_code(cx, kListj)) {
+    if (c >= 0x8540 && c <= 0x869E) {
+      if (!cx.fmt.pnflag) c = to_zen(cx.width, c);
+      if (!cx.out.hkanji_mode) {
+        if (has_code(cx, kListk) && !cx.out.kanji_mode) {
+          write_shift_in(cx, kListk);
+          cx.out.kanji_mode = true;
+        }
+        write_shift_in(cx, kListj);
+        cx.out.kanji_mode = true;
+        cx.out.hkanji_mode = true;
+      }
+    } else if (cx.out.hkanji_mode) {
+      leave_hkanji(cx);
+    }
+  }
+  if (has_code(cx, kListk) && !cx.fmt.pnflag) {
+    bool one_byte = false;
+    if (cx.fmt.pjflag && c >= 0x8540 && c <= 0x869E) {
+      c = to_ank(c);
+      one_byte = c < 0x100;
+    }
+    if (!one_byte) c = sj_to_jis(c);
+  }
+  if (!cx.out.kanji_mode) enter_kanji(cx);
+  bool was_hkanji = cx.out.hkanji_mode;
+  if (count_bytes(cx, 2)) {
+    // The forced end left the shift modes: the pair needs them again.
+    enter_kanji(cx);
+    if (was_hkanji) {
+      write_shift_in(cx, kListj);
+      cx.out.hkanji_mode = true;
+    }
+  }
+  raw_byte(cx, static_cast<unsigned char>(c >> 8));
+  raw_byte(cx, static_cast<unsigned char>(c & 0xFF));
+}
+
+// A single byte on the shift path.
+void put_single(Context& cx, unsigned char x) {
+  if (cx.out.kanji_mode) leave_kanji(cx);
+  if (cx.out.hkanji_mode) leave_hkanji(cx);
+  if (cx.out.pending_lead) {
+    unsigned char lead = cx.out.pending_lead;
+    cx.out.pending_lead = 0;
+    count_bytes(cx, 1);
+    raw_byte(cx, lead);
+  }
+  if (x == '\n') {
+    cx.out.byte_count = 0;
+  } else {
+    count_bytes(cx, 1);
+  }
+  raw_byte(cx, x);
+}
+
+}  // namespace
+
+Stream& output_stream(Context& cx) { return cx.out.stream ? *cx.out.stream : cx.sys.std_out(); }
+
+void put_byte(Context& cx, unsigned char x) {
+  cx.out.forced_end = false;
+  if (cx.out.progress_bytes % kProgressBytes == 0 && !cx.page.end_of_input) {
+    show_progress(cx, false);
+  }
+  ++cx.out.progress_bytes;
+
+  bool shift_path = (cx.fmt.wkflag || jis_shift(cx)) && !cx.fmt.nkflag;
+  if (!shift_path) {
+    count_bytes(cx, 1);
+    raw_byte(cx, x);
+    return;
+  }
+  if (!cx.out.pending_lead && is_lead(x)) {
+    cx.out.pending_lead = x;
+    return;
+  }
+  if (cx.out.pending_lead && is_trail(x)) {
+    uint16_t c = static_cast<uint16_t>(cx.out.pending_lead << 8 | x);
+    cx.out.pending_lead = 0;
+    put_pair(cx, c);
+    return;
+  }
+  put_single(cx, x);
+}
+
+void write_bytes(Context& cx, std::string_view bytes) {
+  for (char b : bytes) put_byte(cx, static_cast<unsigned char>(b));
+}
+
+void write_text_lines(Context& cx, std::string_view bytes) {
+  for (char b : bytes) {
+    if (b == '\n') {
+      end_body_line(cx);
+    } else if (cx.page.ppflag) {
+      put_byte(cx, static_cast<unsigned char>(b));
+    }
+  }
+}
+
+void put_code_char(Context& cx, uint16_t code) {
+  if (code > 0xFF) put_byte(cx, static_cast<unsigned char>(code >> 8));
+  put_byte(cx, static_cast<unsigned char>(code & 0xFF));
+}
+
+void put_code_repeat(Context& cx, uint16_t code, int count) {
+  for (int i = 0; i < count; ++i) put_code_char(cx, code);
+}
+
+void write_raw(Context& cx, std::string_view bytes) {
+  Stream& s = output_stream(cx);
+  for (char b : bytes) s.put_byte(static_cast<unsigned char>(b));
+}
+
+void write_codes(Context& cx, int type_list) {
+  if (cx.fmt.pnflag) return;
+  if (type_list != kListr && type_list != kListR) send_first_codes(cx);
+  write_raw(cx, list_bytes(cx, static_cast<TypeList>(type_list)));
+}
+
+void write_decoration_codes(Context& cx, int kind) {
+  if (cx.fmt.pnflag) return;
+  send_first_codes(cx);
+  list_codes(cx, 0, cx.decor.lists[kind]);
+  write_raw(cx, cx.decor.code);
+}
+
+void write_end_codes(Context& cx, int kind) {
+  if (cx.fmt.pnflag) return;
+  const CodeList& in_force = cx.decor.lists[kind];
+  if (!in_force) return;
+  send_first_codes(cx);
+  // The end lists A W V Q H F stand in the order of the kinds a w v q h f.
+  list_codes_pairs(cx, in_force, type_list(cx, static_cast<TypeList>(kListA + kind)));
+  write_raw(cx, cx.decor.code);
+}
+
+void write_code_bytes(Context& cx, std::string_view bytes) {
+  if (cx.fmt.pnflag) return;
+  if (cx.out.first_output) {
+    std::string keep(bytes);
+    send_first_codes(cx);
+    write_raw(cx, keep);
+    return;
+  }
+  write_raw(cx, bytes);
+}
+
+void write_line_part(Context& cx, std::string_view bytes, bool continuation) {
+  send_first_codes(cx);
+  size_t blanks = 0;
+  if (!continuation) {
+    while (blanks < bytes.size() && bytes[blanks] == ' ') ++blanks;
+    int rest = static_cast<int>(blanks);
+    if (cx.fmt.sflag && cx.fmt.svalue > 0) {
+      put_code_repeat(cx, '\t', rest / cx.fmt.svalue);
+      rest %= cx.fmt.svalue;
+    }
+    if (cx.fmt.szflag) {
+      put_code_repeat(cx, 0x8140, rest / 2);
+      rest %= 2;
+    }
+    put_code_repeat(cx, cx.fmt.pjflag && !cx.fmt.pnflag ? 0x8640 : 0x20, rest);
+  }
+  write_bytes(cx, bytes.substr(blanks));
+}
+
+void end_output_line(Context& cx) {
+  if (cx.out.kanji_mode) {
+    cx.out.kanji_mode = false;
+    if (has_code(cx, kListK) && !cx.fmt.pnflag) write_raw(cx, list_bytes(cx, kListK));
+  }
+  if (cx.out.hkanji_mode) {
+    cx.out.hkanji_mode = false;
+    if (has_code(cx, kListJ) && !cx.fmt.pnflag) write_raw(cx, list_bytes(cx, kListJ));
+  }
+  if (cx.out.pending_lead) {
+    raw_byte(cx, cx.out.pending_lead);
+    cx.out.pending_lead = 0;
+  }
+  cx.out.byte_count = 0;
+  // A line that the byte limit has just ended still gets its own line end:
+  // dropping it would join the overflowing byte to the next line.
+  cx.out.forced_end = false;
+  send_first_codes(cx);
+  if (has_code(cx, kListL) && !cx.fmt.pnflag) {
+    write_raw(cx, list_bytes(cx, kListL));
+  } else {
+    if (!cx.fmt.nrflag && !cx.fmt.bflag) raw_byte(cx, 0x0D);
+    raw_byte(cx, 0x0A);
+  }
+  pager_step(cx);
+}
+
+void send_first_codes(Context& cx) {
+  if (!cx.out.first_output || !has_code(cx, kListr)) return;
+  cx.out.first_output = false;
+  if (cx.fmt.pnflag) return;
+  std::string keep = cx.decor.code;
+  write_raw(cx, list_bytes(cx, kListr));
+  write_raw(cx, list_bytes(cx, kListR));
+  cx.decor.code = std::move(keep);
+}
+
+void write_page_feed(Context& cx) {
+  send_first_codes(cx);
+  if (has_code(cx, kListP) && !cx.fmt.pnflag) {
+    write_raw(cx, list_bytes(cx, kListP));
+    return;
+  }
+  raw_byte(cx, 0x0C);
+}
+
+void write_final_eof(Context& cx, bool output_is_device) {
+  if (has_code(cx, kListT) || cx.fmt.pgflag || cx.fmt.nzflag || cx.fmt.bflag ||
+      output_is_device) {
+    return;
+  }
+  put_byte(cx, 0x1A);
+}
+
+void write_end_of_run_codes(Context& cx) {
+  if (cx.fmt.pnflag || !has_code(cx, kListT)) return;
+  write_codes(cx, kListT);
+}
+
+uint16_t from_ank(uint16_t c) {
+  if (c == 0x20) return 0x8640;
+  if (c >= 0x21 && c <= 0x5F) return c + 0x851F;
+  if (c >= 0x60 && c <= 0x7E) return c + 0x8520;
+  if (c >= 0xA1 && c <= 0xDF) return c + 0x84FE;
+  return c;
+}
+
+uint16_t to_ank(uint16_t c) {
+  if (c == 0x8640) return 0x20;
+  if (c >= 0x8540 && c <= 0x857E) return c - 0x851F;
+  if (c >= 0x8580 && c <= 0x859E) return c - 0x8520;
+  if (c >= 0x859F && c <= 0x85DD) return c - 0x84FE;
+  return c;
+}
+
+uint16_t to_zen(const WidthState& width, uint16_t c) {
+  if (c == 0x8640) return 0x8140;
+  if (c >= 0x8540 && c <= 0x85DD) {
+    uint16_t a = to_ank(c);
+    return a < 0x100 ? zen_char(width, a) : a;
+  }
+  if (c >= 0x85DE && c <= 0x85FC) return kKanaTable[c - 0x85DE];
+  if (c >= 0x85FD && c <= 0x867E) return c + 0x5F;
+  if (c >= 0x8680 && c <= 0x868F) return c + 0x5E;
+  if (c >= 0x8690 && c <= 0x869E) return kSymbolTable[c - 0x8690];
+  return c;
+}
