@@ -1,7 +1,73 @@
-// State of streams and names of the run, processing/include/command-line flags, mode stack.
+// The program driver: streams and names of the run, the flags that tell
+// what the run is doing, the main sequence and the single exit path.
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Stream;
 struct Context;
 
 struct DriverState {
+  DriverState();
+  ~DriverState();
+
+  // The stream the line loop reads, and the name errors and the progress
+  // line show.  Include files replace both for their duration.
+  Stream* input = nullptr;
+  std::string input_name = "(input)";
+  // The input file of the command line being read (null: standard input).
+  std::unique_ptr<Stream> input_file;
+  // Name of the last input-file word of the command line, "(input)" if none.
+  std::string last_input_name = "(input)";
+  // The stream the writer writes, and its name.  Streams opened by `o` are
+  // kept in output_files until the end of the run.
+  Stream* output = nullptr;
+  std::string output_name = "(output)";
+  std::vector<std::unique_ptr<Stream>> output_files;
+
+  bool read_stdin = false;    // standard input is processed after the words
+  bool processing = false;    // an input of the command line is being read
+  bool end_of_input = false;  // every input has been processed
+  bool command_line = false;  // a command word of the command line runs now
+  int include_depth = 0;      // include files open now; errors do not end the run then
+  bool default_binary = false;  // files opened later are opened in binary mode
+  int input_files_opened = 0;   // input files of the command line opened so far
+
+  // The environment, read once at start.
+  std::optional<std::string> kob, kobpath, tmp;
+  std::string program_path;  // argv[0], for `kobprog`
+
+  // Terminal flags: the current input stream is a terminal; the output
+  // stream is the console screen, or another character device.
+  bool input_terminal = false;
+  bool output_console = false;
+  bool output_device = false;
 };
+
+// Start-up: program path, environment, break handling, standard streams
+// and their terminal flags.
+void start_up(Context& cx, std::string_view program_path);
+
+// The whole run over the command-line words (without argv[0]); ends by
+// throwing EndRun from end_run.
+[[noreturn]] void main_sequence(Context& cx, const std::vector<std::string>& args);
+
+// Runs start-up and the main sequence, catches the end of the run, flushes
+// the streams and returns the exit status.  Used by main and the fuzz target.
+int run_program(Context& cx, std::string_view program_path,
+                const std::vector<std::string>& args);
+
+// The single exit path: status 0 becomes 1 when errors were reported; the
+// end-of-run printer codes are written, the break handling restored, then
+// EndRun{status} is thrown.
+[[noreturn]] void end_run(Context& cx, int status);
+
+// Whether a command-line word names an input file rather than a command.
+bool is_file_name(std::string_view word);
+
+// Flushes every output stream of the run (standard output, files of `o`).
+void flush_output_streams(Context& cx);

@@ -4,10 +4,15 @@
 
 #include <cstdarg>
 
+#include "system/pager.h"
+#include "system/progress.h"
+
 struct Context;
 
 struct ErrorState {
   int error = 0;  // errors reported in this run (system variable `error`)
+  PagerState pager;
+  ProgressState progress;
 };
 
 // Thrown by report_error; caught only at the recovery points (process_input,
@@ -29,6 +34,13 @@ struct EndRun {
 // Like report_error, but ends the run (status 3 during processing, else 2).
 [[noreturn]] void fatal_error(Context& cx, const char* fmt, ...)
     __attribute__((format(printf, 2, 3)));
+
+// Reports with an empty message: the position alone (fatal or not).
+[[noreturn]] void report_position(Context& cx, bool fatal);
+
+// The reporter behind the three above.
+[[noreturn]] void report_error_v(Context& cx, bool fatal, const char* fmt, va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 // Writes a message line to standard error after finishing the progress line;
 // no prefix, not counted.

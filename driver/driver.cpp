@@ -1,0 +1,194 @@
+// The program driver: start-up, the command-line words and input files in
+// order, standard input last, the final end-of-file byte and end_run.
+#include "driver/driver.h"
+
+#include <new>
+
+#include "driver/command_string.h"
+#include "driver/context.h"
+#include "driver/help.h"
+#include "driver/include.h"
+#include "driver/parameters.h"
+#include "expr/evaluator.h"
+#include "input/line_loop.h"
+#include "output/page.h"
+#include "output/writer.h"
+#include "sjis/sjis.h"
+#include "system/console.h"
+#include "system/error.h"
+#include "system/interrupt.h"
+#include "system/platform.h"
+#include "system/progress.h"
+
+DriverState::DriverState() = default;
+DriverState::~DriverState() = default;
+
+namespace {
+
+// Reads one input: the processing flag is set while it runs.
+void process_one_input(Context& cx) {
+  cx.drv.processing = true;
+  process_input(cx);
+  poll_break(cx);
+  show_progress(cx, true);
+}
+
+// The input file word k: opened in the default mode and processed.
+void process_input_file(Context& cx, const std::string& word) {
+  std::string name = word;
+  // With the output replacing the last input file, its backup is read.
+  if (cx.fmt.oflag && !cx.cmd.backup_name.empty() && same_name(word, cx.drv.last_input_name))
+    name = cx.cmd.backup_name;
+  if (cx.drv.input_files_opened > 0) {
+    cx.drv.input = &cx.sys.std_in();
+    cx.drv.input_file.reset();
+  }
+  std::unique_ptr<Stream> file = cx.sys.open(name, OpenMode::kRead, cx.drv.default_binary);
+  if (!file) report_error(cx, "Can't open file: %s", name.c_str());
+  ++cx.drv.input_files_opened;
+  cx.drv.input_file = std::move(file);
+  cx.drv.input = cx.drv.input_file.get();
+  cx.drv.input_name = word;
+  take_input_flags(cx);
+  process_one_input(cx);
+}
+
+// A command word of the command line.
+void run_argument_command(Context& cx, std::string_view word) {
+  while (!word.empty() && word.front() == '-') word.remove_prefix(1);
+  if (!word.empty() && (word.front() == '?' || word.front() == '#')) {
+    bool query = word.front() == '?';
+    std::string result = eval_comma_list(cx, word.substr(1));
+    if (query) {
+      cx.drv.command_line = true;
+      query_answer(cx, result);
+      cx.drv.command_line = false;
+    }
+    return;
+  }
+  cx.drv.command_line = true;
+  execute_word(cx, word);
+  cx.drv.command_line = false;
+}
+
+}  // namespace
+
+bool is_file_name(std::string_view w) {
+  if (w.empty()) return false;
+  unsigned char c = static_cast<unsigned char>(w[0]);
+  if (c == '\\' || c == '/') return w.size() > 1;
+  if (c == '.' || c >= 0x80 || is_alnum_byte(c)) return true;
+  return std::string_view("$&#%'_^(){}~!").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+void start_up(Context& cx, std::string_view program_path) {
+  cx.drv.program_path = std::string(program_path);
+  cx.drv.kob = cx.sys.get_env("KOB");
+  cx.drv.kobpath = cx.sys.get_env("KOBPATH");
+  cx.drv.tmp = cx.sys.get_env("TMP");
+  install_break_handling(cx);
+  cx.drv.output = &cx.sys.std_out();
+  cx.drv.output_name = "(output)";
+  cx.drv.input = &cx.sys.std_in();
+  cx.drv.input_name = "(input)";
+  cx.drv.last_input_name = "(input)";
+  take_input_flags(cx);
+  take_output_flags(cx);
+}
+
+void main_sequence(Context& cx, const std::vector<std::string>& args) {
+  if (cx.drv.input_terminal && args.empty()) {
+    show_help(cx);
+    end_run(cx, 0);
+  }
+  // Line ends are made by the writer itself.
+  set_stream_mode(cx.sys.std_out(), true);
+
+  // Everything before the last lone "-" (and KOB with it) is ignored.
+  size_t n = args.size();
+  size_t j = 0;  // 1-based index of the last "-", 0 for none
+  for (size_t k = 1; k <= n; ++k)
+    if (args[k - 1] == "-") j = k;
+  size_t i = j;  // 1-based index of the last input file after it
+  for (size_t k = j + 1; k <= n; ++k)
+    if (is_file_name(args[k - 1])) i = k;
+  if (i == j) {
+    cx.drv.read_stdin = true;
+  } else {
+    cx.drv.read_stdin = false;
+    cx.drv.last_input_name = args[i - 1];
+    cx.drv.input_name = args[i - 1];
+  }
+
+  cx.fmt.pageno = 1;
+  cx.page.apageno = 1;
+  cx.page.lineno = 1;
+  cx.page.ppflag = true;
+  cx.line.prefix = true;
+
+  if (j == 0 && cx.drv.kob) run_command_string(cx, *cx.drv.kob);
+
+  for (size_t k = j + 1; k <= n; ++k) {
+    poll_break(cx);
+    cx.drv.processing = false;
+    cx.drv.end_of_input = false;
+    const std::string& word = args[k - 1];
+    if (is_file_name(word)) {
+      process_input_file(cx, word);
+    } else {
+      run_argument_command(cx, word);
+    }
+  }
+  cx.drv.processing = false;
+
+  if (cx.drv.read_stdin) {
+    if (cx.drv.input_files_opened > 0) cx.drv.input_file.reset();
+    cx.drv.input = &cx.sys.std_in();
+    cx.drv.input_name = "(input)";
+    take_input_flags(cx);
+    if (!cx.drv.input_terminal) redirect_console(cx);
+    process_one_input(cx);
+  }
+
+  cx.drv.end_of_input = true;
+  cx.page.end_of_input = true;
+  if (cx.fmt.pgflag) complete_last_page(cx);
+  write_final_eof(cx, cx.drv.output_console || cx.drv.output_device);
+  end_run(cx, 0);
+}
+
+void end_run(Context& cx, int status) {
+  if (status == 0 && cx.err.error != 0) status = 1;
+  write_end_of_run_codes(cx);
+  restore_break_state(cx);
+  throw EndRun{status};
+}
+
+void flush_output_streams(Context& cx) {
+  if (cx.drv.output) cx.drv.output->flush();
+  for (auto& f : cx.drv.output_files) f->flush();
+  cx.sys.std_out().flush();
+}
+
+int run_program(Context& cx, std::string_view program_path,
+                const std::vector<std::string>& args) {
+  int status = 0;
+  try {
+    try {
+      start_up(cx, program_path);
+      main_sequence(cx, args);
+    } catch (const std::bad_alloc&) {
+      fatal_error(cx, "Memory over");
+    } catch (const ReportedError&) {
+      // A recovery point always catches these; none is left outside.
+      end_run(cx, 2);
+    }
+  } catch (const EndRun& end) {
+    status = end.status;
+  } catch (const ReportedError&) {
+    status = 2;
+  }
+  flush_output_streams(cx);
+  cx.sys.std_err().flush();
+  return status;
+}

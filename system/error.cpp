@@ -1,0 +1,97 @@
+// The error reporter: one line on standard error per error, then the return
+// to the innermost recovery point or the end of the run.
+#include "system/error.h"
+
+#include <cstdio>
+#include <string>
+
+#include "driver/context.h"
+#include "driver/driver.h"
+#include "system/pager.h"
+#include "system/platform.h"
+#include "system/progress.h"
+
+namespace {
+
+std::string vformat(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(big.data(), big.size(), fmt, args);
+  big.resize(static_cast<size_t>(n));
+  return big;
+}
+
+// No command-line input is being read and no include file is open: the
+// error belongs to the command line or KOB and ends the run.
+bool outside_processing(const Context& cx) {
+  return !cx.drv.processing && cx.drv.include_depth == 0;
+}
+
+// Writes the error line and goes on as the run's state says.
+[[noreturn]] void report(Context& cx, bool fatal, bool has_message, const std::string& text) {
+  ++cx.err.error;
+  flush_output_streams(cx);
+  Stream& err = cx.sys.std_err();
+  if (outside_processing(cx)) {
+    err.write("KOB: \a*** ");
+    err.write(text);
+    err.write(" ***\n");
+    err.flush();
+    end_run(cx, 2);
+  }
+  finish_progress(cx);
+  char number[32];
+  std::snprintf(number, sizeof number, " %4u \a*** ", static_cast<unsigned>(cx.in.ilineno));
+  err.write(cx.drv.input_name);
+  err.write(number);
+  if (has_message) {
+    err.write(text);
+    err.write(" ***");
+  }
+  if (fatal) {
+    err.write(" !!\n");
+    err.flush();
+    end_run(cx, 3);
+  }
+  err.write("\n");
+  err.flush();
+  pager_step(cx);
+  throw ReportedError{};
+}
+
+}  // namespace
+
+void report_error_v(Context& cx, bool fatal, const char* fmt, va_list args) {
+  report(cx, fatal, *fmt != '\0', vformat(fmt, args));
+}
+
+void report_error(Context& cx, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  report_error_v(cx, false, fmt, args);
+}
+
+void fatal_error(Context& cx, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  report_error_v(cx, true, fmt, args);
+}
+
+void report_position(Context& cx, bool fatal) { report(cx, fatal, false, std::string()); }
+
+void message(Context& cx, const char* fmt, ...) {
+  finish_progress(cx);
+  va_list args;
+  va_start(args, fmt);
+  std::string text = vformat(fmt, args);
+  va_end(args);
+  Stream& err = cx.sys.std_err();
+  err.write(text);
+  err.flush();
+}

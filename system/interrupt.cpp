@@ -1,0 +1,19 @@
+// The break flag and its polling.
+#include "system/interrupt.h"
+
+#include "driver/context.h"
+#include "system/error.h"
+#include "system/platform.h"
+
+volatile std::sig_atomic_t g_break_flag = 0;
+
+void install_break_handling(Context& cx) { cx.sys.install_break(); }
+
+void restore_break_state(Context& cx) { cx.sys.restore_break(); }
+
+void raise_user_abort(Context& cx) {
+  g_break_flag = 0;
+  fatal_error(cx, "USER ABORT");
+}
+
+void request_break() { g_break_flag = 1; }

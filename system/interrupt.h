@@ -1,0 +1,28 @@
+// The interrupt key.  The SIGINT handler only sets the break flag (the one
+// global of the program) and restores the default action; the polling
+// points (pushing text back, loop iterations, reading) call poll_break,
+// which raises the fatal "USER ABORT" from a safe place.
+#pragma once
+
+#include <csignal>
+
+struct Context;
+
+extern volatile std::sig_atomic_t g_break_flag;
+
+// Arms the handler through the platform (start-up).
+void install_break_handling(Context& cx);
+// Puts back the handling found at start (end_run).
+void restore_break_state(Context& cx);
+
+// Clears the flag and reports the fatal "USER ABORT" (status 3 during
+// processing, 2 otherwise).
+[[noreturn]] void raise_user_abort(Context& cx);
+
+// Raises "USER ABORT" when the interrupt key was pressed.
+inline void poll_break(Context& cx) {
+  if (g_break_flag) raise_user_abort(cx);
+}
+
+// What the handler does; tests call it to simulate the key.
+void request_break();

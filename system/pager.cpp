@@ -1,0 +1,56 @@
+// The screen pager and the slow output of `d`.
+#include "system/pager.h"
+
+#include "driver/context.h"
+#include "driver/driver.h"
+#include "sjis/sjis.h"
+#include "system/platform.h"
+
+bool screen_pager_active(Context& cx) {
+  return cx.fmt.mflag && cx.drv.output_console && !cx.drv.input_terminal;
+}
+
+namespace {
+
+// Shows "-- More --" and takes the answer.
+void wait_for_key(Context& cx) {
+  for (;;) {
+    cx.sys.console_write("\x1b[;7m-- More --\x1b[m");
+    flush_output_streams(cx);
+    int key = cx.sys.read_key();
+    if (key < 0) {
+      // No keyboard: the pager does not stop.
+      cx.sys.console_write("\r\x1b[K\r");
+      cx.err.pager.remaining = cx.fmt.mvalue;
+      return;
+    }
+    if (key < 0x100 && is_lead(static_cast<unsigned char>(key))) {
+      int trail = cx.sys.read_key();
+      if (trail >= 0) key = key * 256 + trail;
+    }
+    cx.sys.console_write("\r\x1b[K\r");
+    if (key == '\r' || key == '\n') {
+      cx.err.pager.remaining = 1;
+      return;
+    }
+    if (key == 0x1B) end_run(cx, 0);
+    if (key == ' ' || key == 0x8140) {
+      cx.err.pager.remaining = cx.fmt.mvalue;
+      return;
+    }
+    cx.sys.console_write(
+        "            \x1b[35m<Return> Next line, <Space> Next screen, <ESC> Exit\x1b[m\r");
+  }
+}
+
+}  // namespace
+
+void pager_step(Context& cx) {
+  bool screen = cx.drv.output_console && !cx.drv.input_terminal;
+  if (cx.fmt.dflag && screen) {
+    // Slow output: the status polls take their time; keys stay waiting.
+    for (int i = 0; i < 16 * cx.fmt.dvalue; ++i) cx.sys.key_available();
+  }
+  if (!cx.fmt.mflag || !screen || cx.err.pager.remaining <= 0) return;
+  if (--cx.err.pager.remaining == 0) wait_for_key(cx);
+}

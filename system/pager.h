@@ -1,0 +1,16 @@
+// The screen pager: stops the output every screenful when it goes to the
+// console (`m`), and the slow output of `d`.
+#pragma once
+
+struct Context;
+
+struct PagerState {
+  int remaining = 22;  // lines until the next stop
+};
+
+// One line was written to the screen: wait at the end of a screenful.
+// May end the run (the escape key).
+void pager_step(Context& cx);
+
+// The pager is active: `mflag` on, output to the console, input not a terminal.
+bool screen_pager_active(Context& cx);

@@ -1,0 +1,310 @@
+// The real platform: POSIX descriptors, /dev/tty as the console, /bin/sh.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "system/interrupt.h"
+#include "system/platform.h"
+
+namespace {
+
+class FdBackend : public StreamBackend {
+ public:
+  FdBackend(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~FdBackend() override {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+  }
+  long read(char* buf, size_t n) override {
+    for (;;) {
+      ssize_t k = ::read(fd_, buf, n);
+      if (k >= 0) return static_cast<long>(k);
+      if (errno != EINTR) return -1;
+      if (g_break_flag) return -2;
+    }
+  }
+  bool write(const char* buf, size_t n) override {
+    while (n > 0) {
+      ssize_t k = ::write(fd_, buf, n);
+      if (k < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      buf += k;
+      n -= static_cast<size_t>(k);
+    }
+    return true;
+  }
+  long long tell() override {
+    off_t t = ::lseek(fd_, 0, SEEK_CUR);
+    return t < 0 ? -1 : static_cast<long long>(t);
+  }
+  long long size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+  }
+  std::time_t mtime() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_mtime;
+  }
+  bool is_terminal() override { return ::isatty(fd_) == 1; }
+  bool is_char_device() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
+  }
+  int fd() const override { return fd_; }
+  void set_fd(int fd, bool owned) {
+    fd_ = fd;
+    owned_ = owned;
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class PosixDirectory : public DirectoryView {
+ public:
+  bool exists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0;
+  }
+  std::vector<std::string> list(const std::string& dir) override {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return names;
+    while (struct dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+void on_interrupt(int) {
+  g_break_flag = 1;
+  ::signal(SIGINT, SIG_DFL);
+}
+
+}  // namespace
+
+struct PosixPlatform::State {
+  int console_fd = -1;  // the keyboard and screen; -1 when there is none
+  bool console_tried = false;
+  bool raw = false;     // the console is in key-at-a-time mode
+  struct termios saved {};
+  bool break_installed = false;
+  struct sigaction old_action {};
+};
+
+PosixPlatform::PosixPlatform() : st_(std::make_unique<State>()) {
+  stdin_ = std::make_unique<Stream>(std::make_unique<FdBackend>(0, false), false);
+  stdout_ = std::make_unique<Stream>(std::make_unique<FdBackend>(1, false), true);
+  stderr_ = std::make_unique<Stream>(std::make_unique<FdBackend>(2, false), true);
+}
+
+PosixPlatform::~PosixPlatform() {
+  stdout_->flush();
+  stderr_->flush();
+  if (st_->raw) ::tcsetattr(st_->console_fd, TCSANOW, &st_->saved);
+  if (st_->console_fd >= 0) ::close(st_->console_fd);
+}
+
+std::string PosixPlatform::map_name(std::string_view name) {
+  PosixDirectory view;
+  return resolve_dos_path(name, view);
+}
+
+std::unique_ptr<Stream> PosixPlatform::open(std::string_view name, OpenMode mode, bool binary) {
+  std::string path = map_name(name);
+  if (path.empty()) return nullptr;
+  int flags = O_RDONLY;
+  if (mode == OpenMode::kWrite) flags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (mode == OpenMode::kAppend) flags = O_WRONLY | O_CREAT | O_APPEND;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR && !g_break_flag);
+  if (fd < 0) return nullptr;
+  if (mode == OpenMode::kRead) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+  }
+  return std::make_unique<Stream>(std::make_unique<FdBackend>(fd, true), binary);
+}
+
+bool PosixPlatform::exists(std::string_view name) {
+  std::string path = map_name(name);
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool PosixPlatform::stat(std::string_view name, FileInfo& info) {
+  std::string path = map_name(name);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  info.size = static_cast<long long>(st.st_size);
+  info.mtime = st.st_mtime;
+  info.is_directory = S_ISDIR(st.st_mode);
+  return true;
+}
+
+bool PosixPlatform::rename(std::string_view from, std::string_view to) {
+  std::string a = map_name(from), b = map_name(to);
+  struct stat st;
+  // A DOS rename never replaces an existing file.
+  if (a.empty() || b.empty() || ::stat(b.c_str(), &st) == 0) return false;
+  return ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool PosixPlatform::remove(std::string_view name) {
+  std::string path = map_name(name);
+  return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+std::string PosixPlatform::make_temporary(std::string_view templ) {
+  std::string path = map_name(templ);
+  size_t x = 0;
+  while (x < path.size() && x < 6 && path[path.size() - 1 - x] == 'X') ++x;
+  if (x < 6) return std::string();
+  int fd = ::mkstemp(path.data());
+  if (fd < 0) return std::string();
+  ::close(fd);
+  return path;
+}
+
+std::optional<std::string> PosixPlatform::get_env(std::string_view name) {
+  const char* v = ::getenv(std::string(name).c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+void PosixPlatform::set_env(std::string_view name, std::string_view value) {
+  ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
+}
+
+std::time_t PosixPlatform::now() { return std::time(nullptr); }
+
+int PosixPlatform::run_command(std::string_view command) {
+  stdout_->flush();
+  stderr_->flush();
+  int status = std::system(std::string(command).c_str());
+  if (status < 0) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+void PosixPlatform::install_break() {
+  if (st_->break_installed) return;
+  struct sigaction sa {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a wait for input notices the key at once
+  if (::sigaction(SIGINT, &sa, &st_->old_action) == 0) st_->break_installed = true;
+}
+
+void PosixPlatform::restore_break() {
+  if (!st_->break_installed) return;
+  ::sigaction(SIGINT, &st_->old_action, nullptr);
+  st_->break_installed = false;
+}
+
+bool PosixPlatform::open_console() {
+  if (!st_->console_tried) {
+    st_->console_tried = true;
+    st_->console_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  return st_->console_fd >= 0;
+}
+
+Stream* PosixPlatform::redirect_console() {
+  int text_fd = ::dup(0);
+  if (text_fd < 0) {
+    std::perror("dup");
+    return nullptr;
+  }
+  if (!open_console()) {
+    // No console (pipelines, cron, CI): the text stays on standard input
+    // and there is no keyboard.
+    ::close(text_fd);
+    return stdin_.get();
+  }
+  if (::dup2(st_->console_fd, 0) < 0) {
+    std::perror("dup2");
+    ::close(text_fd);
+    return nullptr;
+  }
+  // The same stream goes on reading the text, what it has buffered
+  // included, from the duplicated descriptor.
+  static_cast<FdBackend&>(stdin_->backend()).set_fd(text_fd, true);
+  static_cast<void>(::fcntl(text_fd, F_SETFD, FD_CLOEXEC));
+  return stdin_.get();
+}
+
+namespace {
+
+// Key-at-a-time input without echo; the interrupt key still signals.
+void make_raw(int fd, bool& raw, struct termios& saved) {
+  if (raw) return;
+  if (::tcgetattr(fd, &saved) != 0) return;
+  struct termios t = saved;
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (::tcsetattr(fd, TCSANOW, &t) == 0) raw = true;
+}
+
+}  // namespace
+
+bool PosixPlatform::key_available() {
+  if (!open_console()) return false;
+  make_raw(st_->console_fd, st_->raw, st_->saved);
+  struct pollfd p {};
+  p.fd = st_->console_fd;
+  p.events = POLLIN;
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+int PosixPlatform::read_key() {
+  if (!open_console()) return -1;
+  make_raw(st_->console_fd, st_->raw, st_->saved);
+  for (;;) {
+    unsigned char c;
+    ssize_t k = ::read(st_->console_fd, &c, 1);
+    if (k == 1) return c;
+    if (k < 0 && errno == EINTR && !g_break_flag) continue;
+    return -1;
+  }
+}
+
+void PosixPlatform::console_write(std::string_view bytes) {
+  if (!open_console()) return;
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    ssize_t k = ::write(st_->console_fd, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+}

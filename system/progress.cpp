@@ -1,0 +1,117 @@
+// The progress line on standard error.
+#include "system/progress.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "driver/context.h"
+#include "sjis/sjis.h"
+#include "system/platform.h"
+
+namespace {
+
+constexpr const char* kSpinner[6] = {"-kob->", "ko-b>-", "kob>--", "-->kob", "->k-ob", ">-kob>"};
+constexpr size_t kNamesCols = 38;
+
+// The file-name part: after a drive and colon, and after the last "\" or
+// "/" (a 0x5C trail byte is no separator).
+std::string file_part(std::string_view name) {
+  size_t start = 0;
+  if (name.size() >= 2 && name[1] == ':') start = 2;
+  for (size_t i = start; i < name.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(name[i]);
+    if (is_lead(b) && i + 1 < name.size()) {
+      ++i;
+    } else if (b == '\\' || b == '/') {
+      start = i + 1;
+    }
+  }
+  return std::string(name.substr(start));
+}
+
+char plural(long long n) { return n == 1 ? ' ' : 's'; }
+
+// Takes the names when they changed; false when nothing can be shown.
+bool take_names(Context& cx) {
+  ProgressState& p = cx.err.progress;
+  if (p.names_taken && p.from_input == cx.drv.input_name && p.from_output == cx.drv.output_name)
+    return true;
+  p.shown_input = cx.drv.input_name;
+  p.shown_output = cx.drv.output_name;
+  if (p.shown_input.size() + p.shown_output.size() > kNamesCols) {
+    p.shown_input = file_part(p.shown_input);
+    if (p.shown_input.size() + p.shown_output.size() > kNamesCols)
+      p.shown_output = file_part(p.shown_output);
+  }
+  p.spinner = 0;
+  p.input_size = cx.drv.input ? cx.drv.input->size() : -1;
+  if (p.input_size < 0) return false;
+  p.from_input = cx.drv.input_name;
+  p.from_output = cx.drv.output_name;
+  p.names_taken = true;
+  return true;
+}
+
+}  // namespace
+
+void show_progress(Context& cx, bool final) {
+  ProgressState& p = cx.err.progress;
+  if (cx.drv.output_console || cx.drv.input_terminal || cx.fmt.noprogress || p.capture) return;
+  if (!take_names(cx) || p.input_size == 0) return;
+  long long pos;
+  int percent;
+  long ilines = cx.in.ilineno;
+  long olines = cx.page.lineno;
+  if (final) {
+    pos = p.input_size;
+    percent = 100;
+    p.spinner = 0;
+    --ilines;
+    --olines;
+  } else {
+    pos = cx.drv.input->position();
+    if (pos < 0) return;
+    percent = static_cast<int>(pos * 100 / p.input_size);
+  }
+  const char* frame = kSpinner[p.spinner];
+  const char* in = p.shown_input.c_str();
+  const char* out = p.shown_output.c_str();
+  char line[512];
+  if (cx.fmt.bflag) {
+    long long opos = cx.drv.output && !cx.drv.output_device ? cx.drv.output->position() : -1;
+    if (opos >= 0) {
+      std::snprintf(line, sizeof line, "\r%s %5lld Byte%c (%3d%%) %s %s %5lld Byte%c\x1b[K\r", in,
+                    pos, plural(pos), percent, frame, out, opos, plural(opos));
+    } else {
+      std::snprintf(line, sizeof line, "\r%s %5lld Byte%c (%3d%%) %s %s\x1b[K\r", in, pos,
+                    plural(pos), percent, frame, out);
+    }
+  } else if ((cx.fmt.pgflag && !cx.fmt.pxflag) || cx.page.apageno > 1) {
+    std::snprintf(line, sizeof line, "\r%s %4u Line%c (%3d%%) %s %s %2d Page%c\x1b[K\r", in,
+                  static_cast<unsigned>(ilines), plural(ilines), percent, frame, out,
+                  cx.page.apageno, plural(cx.page.apageno));
+  } else {
+    std::snprintf(line, sizeof line, "\r%s %4u Line%c (%3d%%) %s %s %4u Line%c\x1b[K\r", in,
+                  static_cast<unsigned>(ilines), plural(ilines), percent, frame, out,
+                  static_cast<unsigned>(olines), plural(olines));
+  }
+  Stream& err = cx.sys.std_err();
+  err.write(line);
+  if (final) {
+    err.write("\n");
+    p.shown = false;
+  } else {
+    p.shown = true;
+  }
+  err.flush();
+  p.spinner = p.spinner == 0 ? 5 : p.spinner - 1;
+}
+
+void finish_progress(Context& cx) {
+  ProgressState& p = cx.err.progress;
+  if (!p.shown) return;
+  show_progress(cx, false);
+  cx.sys.std_err().write("\n");
+  cx.sys.std_err().flush();
+  p.shown = false;
+}
