@@ -1,26 +1,631 @@
 #include "format/composer.h"
 
-#include "driver/context.h"
+#include <algorithm>
+#include <cstdio>
 
-void put_char(Context&, unsigned) {}
-void put_control(Context&, unsigned) {}
-void put_repeat(Context&, unsigned, int) {}
-void put_text(Context&, std::string_view) {}
-void put_codes(Context&, std::string_view) {}
-void trim_blanks(Context&) {}
-int prev_column(const Context&, int c) { return c; }
-int next_column(const Context& cx, int) { return cx.line.xpos; }
-bool has_control_after(const Context&, int) { return false; }
-unsigned char_at_column(const Context&, int, int* bytes) {
-  if (bytes) *bytes = 0;
-  return 0;
+#include "driver/context.h"
+#include "expr/text_conv.h"
+#include "format/fill.h"
+#include "format/justify.h"
+#include "format/kinsoku.h"
+#include "input/reader.h"
+#include "output/headers.h"
+#include "output/page.h"
+#include "output/writer.h"
+#include "replace/decor.h"
+#include "sjis/sjis.h"
+#include "sjis/width.h"
+
+namespace {
+
+// Bytes kept free at the end of the buffer so that one more character with
+// its padding always fits.
+constexpr int kCharReserveBytes = 4;
+// Columns kept free at the end of the column table for the same reason.
+constexpr int kCharReserveCols = 5;
+
+// --- The page state as the composer sees it. ---
+
+int page_lineno(const Context& cx) { return cx.page.lineno; }
+bool page_top(const Context& cx) { return cx.page.top_of_page; }
+bool page_full(const Context& cx) { return cx.page.page_full; }
+bool page_linespaced(const Context& cx) { return cx.page.linespaced != 0; }
+bool page_output_enabled(const Context& cx) { return cx.page.ppflag; }
+bool header_footer_changed(const Context& cx) { return cx.page.hf_changed; }
+// `pv` 3: a vertically widened line counts as two lines of the page.
+void page_count_extra_line(Context& cx) { ++cx.page.lineno; }
+// Counts consecutive blank lines written.
+void note_line_spacing(Context& cx, bool blank) {
+  if (blank) {
+    ++cx.page.spacelines;
+  } else {
+    cx.page.spacelines = 0;
+    cx.page.linespaced = 0;
+  }
 }
-bool line_is_blank(const Context&) { return true; }
-void start_line(Context&) {}
-void break_line(Context&, int) {}
-void emit_line(Context&) {}
-void reset_line(Context&) {}
-void add_mark(Context&, int, uint8_t) {}
-void clear_marks(Context&) {}
-void compute_byte_budget(Context&) {}
-std::string dump_line(const Context&) { return {}; }
+
+// Page numbers and line number as on the next page while this one is full,
+// for the expansion of the quote prefix.
+class PageAhead {
+ public:
+  explicit PageAhead(Context& cx) : cx_(cx) {
+    active_ = cx.page.lineno > cx.fmt.pagelines && cx.fmt.pgflag && cx.page.page_full;
+    if (!active_) return;
+    pageno_ = cx.fmt.pageno;
+    apageno_ = cx.page.apageno;
+    lineno_ = cx.page.lineno;
+    ++cx.fmt.pageno;
+    ++cx.page.apageno;
+    cx.page.lineno = 1;
+  }
+  ~PageAhead() {
+    if (!active_) return;
+    cx_.fmt.pageno = pageno_;
+    cx_.page.apageno = apageno_;
+    cx_.page.lineno = lineno_;
+  }
+  PageAhead(const PageAhead&) = delete;
+  PageAhead& operator=(const PageAhead&) = delete;
+
+ private:
+  Context& cx_;
+  bool active_ = false;
+  int16_t pageno_ = 0;
+  int apageno_ = 0;
+  int lineno_ = 0;
+};
+
+bool is_line_blank_char(unsigned c) { return c == 0x20 || c == 0x8640 || c == 9 || c == 0x8140; }
+
+// Blanks skipped at the front of a carried part: ASCII white space, 0x8140, 0x8640.
+bool is_carry_blank(unsigned c) { return sj_is_blank(static_cast<SjCode>(c)); }
+
+void set_expansion_flags(Context& cx) {
+  cx.line.vexpflag = decoration_in_force(cx, kDecorV) || decoration_in_force(cx, kDecorQ);
+  cx.line.wexpflag = decoration_in_force(cx, kDecorW) || decoration_in_force(cx, kDecorQ) ||
+                     decoration_in_force(cx, kDecorH);
+}
+
+// The shift cost of one change between one-byte and two-byte characters.
+int shift_cost(const Context& cx) {
+  if (cx.fmt.wkflag) return cx.fmt.wkvalue;
+  const CodeList& k = type_list(cx, kListk);
+  return k ? static_cast<int>(k->code.repl.size()) : 0;
+}
+
+// `pw` 1: before a line with widened characters is written, a half-width
+// character with its padding blank becomes its full-width form, and a
+// full-width one with two padding blanks becomes blank, character, blank.
+void rewrite_padded(Context& cx) {
+  OutputLine& L = cx.line;
+  for (int c = 0; c < L.xpos; c = next_column(cx, c)) {
+    int len = 0;
+    const unsigned code = char_at_column(cx, c, &len);
+    const int p = L.colpos[c];
+    const int extra = L.colpos[next_column(cx, c)] - p - len;
+    if (len == 1 && extra >= 1 && L.buf[p + 1] == 0x20) {
+      const SjCode z = zen_char(cx.width, static_cast<SjCode>(code));
+      if (z >= 0x100) {
+        L.buf[p] = static_cast<unsigned char>(z >> 8);
+        L.buf[p + 1] = static_cast<unsigned char>(z);
+      }
+    } else if (len == 2 && extra >= 2 && L.buf[p + 2] == 0x20 && L.buf[p + 3] == 0x20) {
+      L.buf[p + 2] = L.buf[p + 1];
+      L.buf[p + 1] = L.buf[p];
+      L.buf[p] = 0x20;
+    }
+  }
+}
+
+// Writes the quote prefix at the start of a line.
+void write_quote_prefix(Context& cx) {
+  OutputLine& L = cx.line;
+  if (L.writing_prefix) return;
+  L.writing_prefix = true;
+  struct Clear {
+    bool& flag;
+    ~Clear() { flag = false; }
+  } clear{L.writing_prefix};
+  const int lineno = page_lineno(cx);
+  if (!L.quote_valid || L.quote_lineno != lineno || L.quote_source != cx.fmt.qtext) {
+    PageAhead ahead(cx);  // page numbers as on the next page when this one is full
+    L.quote_cache = expand_alloc(cx, false, cx.fmt.qtext);
+    L.quote_source = cx.fmt.qtext;
+    L.quote_lineno = lineno;
+    L.quote_valid = true;
+    reset_line(cx);
+  }
+  put_text(cx, L.quote_cache);
+}
+
+// Writes the further indentation e with the indent fill character.
+void write_indent_fill(Context& cx, int e) {
+  OutputLine& L = cx.line;
+  const unsigned f = L.indent_fill;
+  if (f == 0) {
+    put_repeat(cx, 0x20, e);
+  } else if (f == 9) {
+    if (cx.fmt.tflag) {
+      put_repeat(cx, 0x20, e);
+    } else {
+      const int tv = std::max<int>(cx.fmt.tvalue, 1);
+      const int s = L.aindent - (L.xpos / tv) * tv;
+      if (s > 0) {
+        put_repeat(cx, 9, s / tv);
+        put_repeat(cx, 0x20, s % tv);
+      }
+    }
+  } else if (f >= 0x100 && !is_half_width(f)) {
+    put_repeat(cx, f, e / 2);
+    if (e % 2) put_char(cx, 0x20);
+  } else {
+    put_repeat(cx, f, e);
+  }
+}
+
+// Copies the carried part of a split line back behind the new line's
+// indentation: `n` bytes from the scratch area with the given column offsets.
+void restore_carried(Context& cx, int n, int cols, const uint16_t* rel) {
+  OutputLine& L = cx.line;
+  const int room_bytes = kLineBufferBytes - kCharReserveBytes - L.colpos[L.xpos];
+  if (cols > kColumnCount - kCharReserveCols - 1 - L.xpos || n > room_bytes) {
+    // The indentation leaves no room for the carried text: drop it.
+    reset_line(cx);
+    L.bindent = L.aindent = 0;
+    L.text_start = 0;
+  }
+  const int base = L.colpos[L.xpos];
+  std::copy_n(L.scratch.begin() + (kLineBufferBytes - n), n, L.buf.begin() + base);
+  for (int i = 1; i <= cols; ++i) L.colpos[L.xpos + i] = static_cast<uint16_t>(base + rel[i]);
+  L.xpos += cols;
+  if (cx.fmt.nkflag) return;
+  std::string_view bytes(reinterpret_cast<const char*>(L.buf.data()) + base, n);
+  for (size_t p = 0; p < bytes.size();) {
+    SjChar ch = sj_char_at(bytes, p, false);
+    const bool dbl = ch.code >= 0x100;
+    if (dbl != L.double_run) {
+      ++L.run_count;
+      L.double_run = dbl;
+    }
+    p += ch.len;
+  }
+}
+
+// Writes one character's bytes at the write position and fills its columns.
+void place_char(OutputLine& L, unsigned c, int width) {
+  const int s = L.xpos;
+  const uint16_t pos = L.colpos[s];
+  for (int i = 1; i < width; ++i) L.colpos[s + i] = pos;
+  int nbytes = 1;
+  if (c >= 0x100) {
+    L.buf[pos] = static_cast<unsigned char>(c >> 8);
+    L.buf[pos + 1] = static_cast<unsigned char>(c);
+    nbytes = 2;
+  } else {
+    L.buf[pos] = static_cast<unsigned char>(c);
+  }
+  L.colpos[s + width] = static_cast<uint16_t>(pos + nbytes);
+  L.xpos = s + width;
+}
+
+// Cuts an unwrapped line: the piece so far goes out without a line end.
+void cut_unwrapped(Context& cx) {
+  cx.line.suppress_line_end = true;
+  emit_line(cx);
+  cx.line.continuation = true;
+}
+
+}  // namespace
+
+void write_columns(Context& cx, int col) {
+  const OutputLine& L = cx.line;
+  col = std::clamp(col, 0, L.xpos);
+  std::string_view bytes(reinterpret_cast<const char*>(L.buf.data()), L.colpos[col]);
+  write_line_part(cx, bytes, L.continuation);
+}
+
+unsigned char_at_column(const Context& cx, int c, int* bytes) {
+  const OutputLine& L = cx.line;
+  if (c < 0 || c >= L.xpos) {
+    if (bytes) *bytes = 0;
+    return 0;
+  }
+  const int p = L.colpos[c];
+  const unsigned char b0 = L.buf[p];
+  const unsigned char b1 = p + 1 < L.colpos[L.xpos] ? L.buf[p + 1] : 0;
+  SjChar ch = sj_char_at(b0, b1, cx.fmt.nkflag);
+  if (bytes) *bytes = static_cast<int>(ch.len);
+  return ch.code;
+}
+
+int prev_column(const Context& cx, int c) {
+  if (c <= 0) return c;
+  const OutputLine& L = cx.line;
+  int p = std::min(c, kColumnCount - 1) - 1;
+  while (p > 0 && L.colpos[p - 1] == L.colpos[p]) --p;
+  return p;
+}
+
+int next_column(const Context& cx, int c) {
+  const OutputLine& L = cx.line;
+  if (c >= L.xpos) return L.xpos;
+  int n = c + 1;
+  while (n < L.xpos && L.colpos[n] == L.colpos[c]) ++n;
+  return n;
+}
+
+bool has_control_after(const Context& cx, int c) {
+  const OutputLine& L = cx.line;
+  if (c < 0 || c >= L.xpos) return false;
+  int len = 0;
+  char_at_column(cx, c, &len);
+  return L.colpos[next_column(cx, c)] > L.colpos[c] + len;
+}
+
+bool line_is_blank(const Context& cx) {
+  const OutputLine& L = cx.line;
+  return !L.continuation && L.colpos[L.xpos] <= L.text_start;
+}
+
+void reset_line(Context& cx) {
+  OutputLine& L = cx.line;
+  L.xpos = 0;
+  L.colpos[0] = 0;
+  L.run_count = 0;
+  L.double_run = false;
+  L.shift_cost = shift_cost(cx);
+  compute_byte_budget(cx);
+}
+
+void compute_byte_budget(Context& cx) {
+  OutputLine& L = cx.line;
+  L.byte_budget = cx.fmt.wlvalue - L.colpos[L.xpos] - L.shift_cost * L.run_count;
+}
+
+void add_mark(Context& cx, int column, uint8_t kind) {
+  OutputLine& L = cx.line;
+  if (L.mark_count >= kMaxStretchMarks) return;
+  L.marks[L.mark_count++] = {static_cast<int16_t>(column), kind};
+  if (kind == kMarkRight || kind == kMarkLeft) L.marks_present = true;
+}
+
+void clear_marks(Context& cx) {
+  cx.line.mark_count = 0;
+  cx.line.marks_present = false;
+}
+
+void put_codes(Context& cx, std::string_view bytes) {
+  OutputLine& L = cx.line;
+  const int pos = L.colpos[L.xpos];
+  const int room = kLineBufferBytes - kCharReserveBytes - pos;
+  const int n = std::min<int>(room, static_cast<int>(bytes.size()));
+  if (n <= 0) return;
+  std::copy_n(bytes.begin(), n, L.buf.begin() + pos);
+  L.colpos[L.xpos] = static_cast<uint16_t>(pos + n);
+}
+
+void put_char(Context& cx, unsigned c) {
+  OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  // 1. One-byte characters as two-byte half-width ones.
+  if (f.pjflag && !f.pnflag && c < 0x100) c = from_ank(c);
+  // 2. Width and run count.
+  int width = is_half_width(c) ? 1 : 2;
+  const bool dbl = c >= 0x100;
+  if (dbl != L.double_run) {
+    ++L.run_count;
+    L.double_run = dbl;
+  }
+  // 3. Widening decorations.
+  if (f.pwvalue != 0 && !L.prefix) {
+    if (decoration_in_force(cx, kDecorW) || decoration_in_force(cx, kDecorQ)) width *= 2;
+    if (decoration_in_force(cx, kDecorH) && width >= 2) width /= 2;
+  }
+  // The buffer or the column table is full: cut the line here, whatever
+  // the settings (only reachable with tabs, long indentation or codes).
+  if (L.xpos + width >= kColumnCount - 1 ||
+      L.colpos[L.xpos] + kCharReserveBytes > kLineBufferBytes) {
+    if (f.wflag && L.xpos > L.bindent) {
+      break_line(cx, L.xpos);
+      L.hangflag = false;
+    } else {
+      cut_unwrapped(cx);
+    }
+  }
+  // 4. Place the character.
+  const int s = L.xpos;
+  place_char(L, c, width);
+  // 5. Padding blanks of widened characters.
+  if (f.pwvalue == 1 || f.pwvalue == 2) {
+    int pad = width == 4 ? 2 : (width == 2 && is_half_width(c)) ? 1 : 0;
+    if (pad) put_codes(cx, pad == 2 ? std::string_view("  ") : std::string_view(" "));
+  }
+  // 6. The byte budget.
+  if (f.wlflag) {
+    compute_byte_budget(cx);
+    if (L.byte_budget < 0) {
+      break_line(cx, s);
+      L.hangflag = false;
+      return;
+    }
+  }
+  // 7. No wrapping: cut only over-long lines.
+  if (!f.wflag) {
+    if (L.xpos > kUnwrappedLimitCols) cut_unwrapped(cx);
+    return;
+  }
+  // 8. Wrapping.
+  if (overflow_splits(cx, c, s)) {
+    break_line(cx, s);
+    L.hangflag = false;
+  }
+}
+
+void put_control(Context& cx, unsigned c) {
+  OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  const int tv = std::max<int>(f.tvalue, 1);
+  switch (c) {
+    case 9:
+      if (f.tflag) {
+        const int p = L.xpos >= L.bindent ? L.xpos - L.bindent : L.xpos;
+        put_repeat(cx, f.skflag ? static_cast<unsigned>(f.skvalue) & 0xFF : 0x20, tv - p % tv);
+      } else if (L.xpos < kUnwrappedLimitCols &&
+                 L.colpos[L.xpos] + kCharReserveBytes < kLineBufferBytes) {
+        const int s = L.xpos;
+        const int to = std::min((s / tv + 1) * tv, kColumnCount - kCharReserveCols - 1);
+        const uint16_t pos = L.colpos[s];
+        L.buf[pos] = 9;
+        for (int i = s + 1; i < to; ++i) L.colpos[i] = pos;
+        L.colpos[to] = static_cast<uint16_t>(pos + 1);
+        L.xpos = to;
+      } else {
+        put_char(cx, 9);
+      }
+      return;
+    case 10:
+      emit_line(cx);
+      paragraph_start(cx);
+      return;
+    case 11:
+    case 12:
+    case 13:
+      if (L.continuation || !line_is_blank(cx)) {
+        L.suppress_line_end = true;
+        emit_line(cx);
+      }
+      if (c == 12) {
+        page_break(cx);
+      } else {
+        put_byte(cx, static_cast<unsigned char>(c));
+      }
+      paragraph_start(cx);
+      return;
+    default:
+      put_char(cx, c);
+  }
+}
+
+void put_repeat(Context& cx, unsigned c, int n) {
+  if (n <= 0) return;
+  if (cx.fmt.szflag && (c == 0x20 || c == 0x8640)) {
+    for (int i = 0; i < n / 2; ++i) put_control(cx, 0x8140);
+    if (n % 2) put_control(cx, c);
+    return;
+  }
+  for (int i = 0; i < n; ++i) put_control(cx, c);
+}
+
+void put_text(Context& cx, std::string_view text) {
+  text = text.substr(0, sj_strlen(text));
+  for (size_t p = 0; p < text.size();) {
+    SjChar ch = sj_char_at(text, p, cx.fmt.nkflag);
+    put_control(cx, ch.code);
+    p += ch.len;
+  }
+}
+
+void trim_blanks(Context& cx) {
+  OutputLine& L = cx.line;
+  while (L.xpos > 0) {
+    const int p = prev_column(cx, L.xpos);
+    if (!is_line_blank_char(char_at_column(cx, p)) || has_control_after(cx, p)) break;
+    L.xpos = p;
+  }
+}
+
+void start_line(Context& cx) {
+  OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  // 1. A fresh line.
+  prune_history(cx);
+  clear_marks(cx);
+  reset_line(cx);
+  L.breaklimit = 0;
+  // 2. Expansion flags from the decorations in force; the prefix begins.
+  set_expansion_flags(cx);
+  L.prefix = true;
+  // 3. Quote prefix.
+  if (f.qflag) write_quote_prefix(cx);
+  // 4. Indentation target.
+  const bool first = L.linebreak == 0;
+  int d = std::max<int>(f.indent, L.xpos);
+  if (first && !f.aiflag && f.ipflag && !f.hflag) d += f.ipvalue;
+  // 5. Further indentation.
+  int e;
+  if (!L.indsetflag && (first || !f.aiflag)) {
+    e = (!first && f.hflag) ? f.hvalue : 0;
+  } else {
+    e = L.aindent - d;
+  }
+  // 6. Indentation with blanks; the text starts here.
+  put_repeat(cx, 0x20, d - L.xpos);
+  L.bindent = L.xpos;
+  L.text_start = L.colpos[L.xpos];
+  if (first) L.findent = L.xpos;
+  // 7. Further indentation with the fill character.
+  if (e > 0) write_indent_fill(cx, e);
+  // 8. The following lines' indentation.
+  L.aindent = (first && f.hflag) ? L.xpos + f.hvalue : L.xpos;
+  // 9. A following line gets the decorations in force at once.
+  if (!first) {
+    put_decoration_starts(cx);
+    L.prefix = false;
+  }
+  // 10. Indentation that leaves less than two columns is dropped.
+  if (L.xpos + 2 > f.width) {
+    reset_line(cx);
+    L.xpos = L.bindent = L.aindent = 0;
+  }
+  // 11. The text start position.
+  L.text_start = L.colpos[L.bindent];
+}
+
+void put_decoration_starts(Context& cx) {
+  if (!cx.fmt.pnflag) {
+    for (DecorKind k : {kDecorA, kDecorW, kDecorV, kDecorQ, kDecorH}) {
+      if (!decoration_in_force(cx, k)) continue;
+      list_codes(cx, 0, cx.decor.lists[k]);
+      put_codes(cx, cx.decor.code);
+    }
+  }
+  set_expansion_flags(cx);
+}
+
+void break_line(Context& cx, int s) {
+  OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  // 1. Where to split.
+  const int e = L.xpos;
+  const int b = std::clamp(find_break(cx, s), 0, e);
+  L.xpos = b;
+  trim_blanks(cx);
+  // 2. Decorations as they were at the split.
+  state_at_break(cx);
+  // 3. One more split in the paragraph.
+  ++L.linebreak;
+  if (L.aindent >= (L.indsetflag ? f.width : b) - 2) L.aindent = L.bindent;
+  // 5. The carried part, without its leading blanks, goes to the scratch
+  // area (before the first part is written, which may rewrite the buffer).
+  int k = b;
+  while (k < e && is_carry_blank(char_at_column(cx, k))) {
+    const int nk = next_column(cx, k);
+    if (has_control_after(cx, k)) {
+      int len = 0;
+      char_at_column(cx, k, &len);
+      L.colpos[nk] = static_cast<uint16_t>(L.colpos[k] + len);
+    }
+    k = nk;
+  }
+  const int n = L.colpos[e] - L.colpos[k];
+  const int cols = e - k;
+  std::array<uint16_t, kColumnCount> rel{};
+  for (int i = 0; i <= cols; ++i) rel[i] = static_cast<uint16_t>(L.colpos[k + i] - L.colpos[k]);
+  std::copy_n(L.buf.begin() + L.colpos[k], n, L.scratch.begin() + (kLineBufferBytes - n));
+  // 4. The first part goes out; the budget gets the carried bytes back.
+  L.byte_budget += L.colpos[e] - L.colpos[b];
+  emit_line(cx);
+  // 6. A new line with the carried part.
+  start_line(cx);
+  if (n == 0) {
+    skip_input_blanks(cx);
+  } else {
+    restore_carried(cx, n, cols, rel.data());
+  }
+  // 7. The decorations in force again.
+  restore_after_break(cx);
+  set_expansion_flags(cx);
+}
+
+void emit_line(Context& cx) {
+  OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  // 1.
+  const bool blank = line_is_blank(cx);
+  // 2. Codes before the first output; footer texts; padded characters.
+  send_first_codes(cx);
+  if (header_footer_changed(cx)) latch_footer(cx);
+  if (f.pwvalue == 1 && L.wexpflag) rewrite_padded(cx);
+  const bool enabled = page_output_enabled(cx);
+  if ((page_top(cx) || page_linespaced(cx)) && blank && L.colpos[0] == 0) {
+    // 3. A blank line at the top of a page or after `sp` is not written.
+  } else if (L.continuation) {
+    // 4. The rest of an over-long unwrapped line.
+    if (enabled) {
+      write_columns(cx, L.xpos);
+      if (!L.suppress_line_end) end_body_line(cx);
+    }
+  } else {
+    // 5. Before the line.
+    if (!f.pxflag && f.pgflag && page_full(cx)) {
+      page_break(cx);
+    } else if (L.vexpflag && !blank) {
+      if (f.pvvalue == 3) {
+        page_count_extra_line(cx);
+      } else if (f.pvvalue == 1) {
+        end_body_line(cx);
+      }
+    }
+    // 6. The line itself.
+    if (page_output_enabled(cx)) {
+      write_codes(cx, kListR);
+      // The left margin.
+      for (int i = 0; i < f.povalue; ++i) put_byte(cx, 0x20);
+      if (L.marks_present) {
+        justify(cx);
+      } else if (f.acflag) {
+        clear_marks(cx);
+        add_mark(cx, 0, kMarkLeft);
+        add_mark(cx, L.xpos, kMarkRight);
+        justify(cx);
+      } else if (f.arflag) {
+        clear_marks(cx);
+        add_mark(cx, 0, kMarkLeft);
+        justify(cx);
+      } else if (f.abflag && L.mark_count > 0) {
+        L.aindent = L.bindent;
+        justify(cx);
+      } else if (L.linebreak > 0 && L.mark_count > 0) {
+        justify(cx);
+      } else {
+        write_columns(cx, L.xpos);
+        L.alternation = false;
+      }
+    }
+    // 7. The line end.
+    if (!L.suppress_line_end) {
+      end_body_line(cx);
+      if (L.vexpflag && f.pvvalue == 2 && !blank && !page_top(cx)) end_body_line(cx);
+      note_line_spacing(cx, blank);
+    }
+  }
+  // 8.
+  reset_line(cx);
+  L.suppress_line_end = false;
+}
+
+std::string dump_line(const Context& cx) {
+  const OutputLine& L = cx.line;
+  std::string out;
+  char tmp[32];
+  for (int c = 0; c < L.xpos; c = next_column(cx, c)) {
+    int len = 0;
+    const unsigned code = char_at_column(cx, c, &len);
+    std::snprintf(tmp, sizeof tmp, "%d:%X", c, code);
+    out += tmp;
+    const int nc = next_column(cx, c);
+    const int extra = L.colpos[nc] - L.colpos[c] - len;
+    if (extra > 0) {
+      std::snprintf(tmp, sizeof tmp, "+%d", extra);
+      out += tmp;
+    }
+    out += ' ';
+  }
+  std::snprintf(tmp, sizeof tmp, "| xpos %d bindent %d", L.xpos, L.bindent);
+  out += tmp;
+  for (int i = 0; i < L.mark_count; ++i) {
+    std::snprintf(tmp, sizeof tmp, " m%d@%d", L.marks[i].kind, L.marks[i].column);
+    out += tmp;
+  }
+  return out;
+}

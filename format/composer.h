@@ -64,6 +64,7 @@ struct OutputLine {
   bool vexpflag = false;           // vertically widened characters on the line
   bool wexpflag = false;           // horizontally widened characters on the line
   bool alternation = false;        // leftover columns of justification go left
+  int justify_start = 0;           // cols: kind-4 marks at or left of it are not used
 
   // Quote prefix: the expansion of `qtext`, reused while `lineno` and the
   // prefix text stay the same.
@@ -104,6 +105,11 @@ bool line_is_blank(const Context& cx);
 void start_line(Context& cx);
 // Splits the overflowing line whose last character starts at column s.
 void break_line(Context& cx, int s);
+// Puts the start codes of the decorations a w v q h in force into the line
+// and sets vexpflag/wexpflag from them.
+void put_decoration_starts(Context& cx);
+// Writes columns 0 .. col-1 of the line through the output writer.
+void write_columns(Context& cx, int col);
 // Hands the line on (justified or as it stands) and begins afresh.
 void emit_line(Context& cx);
 // Empties the buffer.

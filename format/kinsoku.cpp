@@ -1,5 +1,146 @@
 #include "format/kinsoku.h"
 
-#include "driver/format_state.h"
+#include "driver/context.h"
+#include "format/composer.h"
+#include "output/writer.h"
+#include "sjis/sjis.h"
 
-void set_default_kinsoku_lists(FormatState&) {}
+namespace {
+
+// Builds a Shift_JIS text from character codes.
+std::string codes_text(std::initializer_list<unsigned> codes) {
+  std::string s;
+  for (unsigned c : codes) {
+    if (c >= 0x100) s += static_cast<char>(c >> 8);
+    s += static_cast<char>(c & 0xFF);
+  }
+  return s;
+}
+
+bool is_search_blank(unsigned c) { return sj_is_blank(static_cast<SjCode>(c)); }
+
+// Set while a relaxed retry runs, restored on every exit.
+class FlagOverride {
+ public:
+  FlagOverride(int16_t& flag, int16_t value) : flag_(flag), saved_(flag) { flag = value; }
+  ~FlagOverride() { flag_ = saved_; }
+  FlagOverride(const FlagOverride&) = delete;
+  FlagOverride& operator=(const FlagOverride&) = delete;
+
+ private:
+  int16_t& flag_;
+  int16_t saved_;
+};
+
+// Whether a split between `before` and `after` breaks a rule.
+bool rejected(const FormatState& f, unsigned before, unsigned after) {
+  if (f.kzflag && !is_search_blank(after)) return true;
+  if (!f.khflag && is_half_width(before) && is_half_width(after) && !is_search_blank(after))
+    return true;
+  if (is_search_blank(before)) return true;
+  if (in_list(f.kmlist, before)) return true;
+  if (in_list(f.ktlist, after) || in_list(f.kdlist, after)) return true;
+  if (is_word_char(f, before) && is_word_char(f, after)) return true;
+  if (f.kjflag && is_half_width(before) && !is_half_width(after)) return true;
+  if (f.kkflag && !in_list(f.ktlist, before) && !in_list(f.kmlist, after)) return true;
+  return false;
+}
+
+// One walk to the left from col; 0 when no legal split exists right of bindent.
+int search(const Context& cx, int col) {
+  const FormatState& f = cx.fmt;
+  const OutputLine& L = cx.line;
+  const int limit = L.breaklimit ? L.breaklimit : f.koflag ? f.width : f.width + 2;
+  int cur = col;
+  int prev = prev_column(cx, cur);
+  while (cur > L.bindent) {
+    if (cur <= limit) {
+      const unsigned before = to_ank(static_cast<uint16_t>(char_at_column(cx, prev)));
+      const unsigned after = to_ank(static_cast<uint16_t>(char_at_column(cx, cur)));
+      if (!rejected(f, before, after)) return cur;
+    }
+    cur = prev;
+    prev = prev_column(cx, cur);
+  }
+  return 0;
+}
+
+// The search with the relaxation cascade kk, kz, kh.
+int search_relaxed(Context& cx, int col) {
+  const int b = search(cx, col);
+  if (b > cx.line.bindent) return b;
+  FormatState& f = cx.fmt;
+  if (f.kkflag) {
+    FlagOverride off(f.kkflag, 0);
+    return search_relaxed(cx, col);
+  }
+  if (f.kzflag) {
+    FlagOverride off(f.kzflag, 0);
+    return search_relaxed(cx, col);
+  }
+  if (!f.khflag) {
+    FlagOverride on(f.khflag, 255);
+    return search_relaxed(cx, col);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void set_default_kinsoku_lists(FormatState& fmt) {
+  fmt.ktlist = codes_text({0xA4,   0xA1,   0x2C,   0x2E,   0x3B,   0x3A,   0xA5,   0x29,
+                           0x5D,   0x7D,   0x3E,   0xA3,   0xDF,   0xDE,   0x21,   0x3F,
+                           0x8141, 0x8142, 0x8143, 0x8144, 0x8147, 0x8146, 0x8145, 0x8149,
+                           0x8148, 0x8166, 0x8168, 0x816A, 0x816C, 0x816E, 0x8170, 0x8172,
+                           0x8174, 0x8184, 0x8176, 0x8178, 0x817A});
+  fmt.kdlist.clear();
+  fmt.kmlist = codes_text({0x28, 0x5B, 0x7B, 0x3C, 0xA2, 0x8165, 0x8167, 0x8169, 0x816B,
+                           0x816D, 0x816F, 0x8171, 0x8173, 0x8183, 0x8175, 0x8177, 0x8179});
+  fmt.kalist.clear();
+  fmt.kilist = codes_text({0x2D,   0x2A,   0xA5,   0x8145, 0x8188, 0x8196, 0x8198, 0x8199,
+                           0x819A, 0x819B, 0x819C, 0x819D, 0x819E, 0x819F, 0x81A0, 0x81A1,
+                           0x81A2, 0x81A3, 0x81A4, 0x81A5, 0x81A6, 0x81E6, 0x81F4, 0x81F5,
+                           0x81F6, 0x81F7});
+  for (unsigned c = 0x8740; c <= 0x875D; ++c) fmt.kilist += codes_text({c});
+  fmt.kslist = codes_text({0x8141, 0x8142, 0x8143, 0x8144, 0x8168, 0x816A, 0x816C, 0x816E,
+                           0x8170, 0x8172, 0x8174, 0x8176, 0x8178, 0x817A});
+  fmt.kplist = codes_text({0x8167, 0x8169, 0x816B, 0x816D, 0x816F, 0x8171, 0x8173, 0x8175,
+                           0x8177, 0x8179});
+}
+
+bool in_list(std::string_view list, unsigned code) {
+  return code != 0 && sj_find(list, static_cast<SjCode>(code)) != kNpos;
+}
+
+bool is_word_char(const FormatState& fmt, unsigned c) {
+  if (c < 0x100) {
+    if (!fmt.kcflag && is_alnum_byte(static_cast<unsigned char>(c))) return true;
+  } else if (!fmt.knflag) {
+    const SjCode s = static_cast<SjCode>(c);
+    if (sj_is_zen_alpha(s) || sj_is_zen_digit(s) || (c >= 0x839F && c <= 0x849E)) return true;
+  }
+  return in_list(fmt.kalist, c);
+}
+
+bool overflow_splits(Context& cx, unsigned c, int s) {
+  const FormatState& f = cx.fmt;
+  OutputLine& L = cx.line;
+  if (L.xpos <= f.width) {
+    L.hangflag = false;
+    return false;
+  }
+  if (f.koflag || f.kxflag || L.hangflag || s > f.width) return true;
+  const unsigned a = to_ank(static_cast<uint16_t>(c));
+  if (a == 0x20 || a == 0x8640 || a == 9 || a == 0x8140 ||
+      (in_list(f.ktlist, a) && !in_list(f.kdlist, a))) {
+    L.hangflag = true;
+    return false;
+  }
+  return true;
+}
+
+int find_break(Context& cx, int col) {
+  if (cx.fmt.kxflag) return col;
+  const int b = search_relaxed(cx, col);
+  return b > cx.line.bindent ? b : col;
+}

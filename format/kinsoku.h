@@ -1,8 +1,31 @@
-// Kinsoku line breaking: the seven character lists and the break search.
+// Kinsoku line breaking: the seven character lists, the decision whether an
+// overflowing character may hang past the margin, and the break search that
+// chooses where an overflowing line is split.
 #pragma once
+
+#include <string_view>
 
 struct Context;
 struct FormatState;
 
 // Puts the default contents of ktlist ... kplist into the format state.
 void set_default_kinsoku_lists(FormatState& fmt);
+
+// Whether the character code belongs to a list (a two-byte character is one
+// character; a one-byte code never matches half of a pair).
+bool in_list(std::string_view list, unsigned code);
+
+// Word characters keep Western words whole: half-width letters and digits
+// (unless `kc`), full-width letters, digits, Greek and Cyrillic (unless
+// `kn`), and the members of kalist.
+bool is_word_char(const FormatState& fmt, unsigned code);
+
+// The overflow decision, after put_char has appended code c at start
+// column s while wrapping is on: true when the line must be split now;
+// false when it fits or c may hang (hangflag is then set).
+bool overflow_splits(Context& cx, unsigned c, int s);
+
+// The column where the second line begins when the line overflowed with the
+// character starting at column col.  Reads the line and the settings only;
+// the result is greater than bindent, or col itself.
+int find_break(Context& cx, int col);

@@ -1,0 +1,166 @@
+#include "format/justify.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "driver/context.h"
+#include "format/composer.h"
+#include "format/kinsoku.h"
+#include "output/writer.h"
+#include "sjis/sjis.h"
+
+namespace {
+
+bool is_mark_char(unsigned c) { return (c >= 0x8141 && c <= 0x824E) || c > 0xEA9E; }
+
+bool is_ascii_white(unsigned c) { return c < 0x80 && is_space_byte(static_cast<unsigned char>(c)); }
+
+bool in_marks(std::string_view list, unsigned c) { return is_mark_char(c) && in_list(list, c); }
+
+// Columns the character at c takes, against its natural width.
+int widening(const Context& cx, int c) {
+  const unsigned code = char_at_column(cx, c);
+  const int natural = is_half_width(code) ? 1 : 2;
+  const int cols = next_column(cx, c) - c;
+  return cols > natural ? 1 : cols < natural ? -1 : 0;
+}
+
+void write_range(Context& cx, int from, int to) {
+  if (to <= from) return;
+  const auto* b = reinterpret_cast<const char*>(cx.line.buf.data());
+  write_bytes(cx, std::string_view(b + from, to - from));
+}
+
+}  // namespace
+
+void set_justify_start(Context& cx) {
+  OutputLine& L = cx.line;
+  L.justify_start = L.linebreak <= 1 ? std::max(L.aindent, L.findent) : L.aindent;
+}
+
+int next_mark(const Context& cx, int i) {
+  const OutputLine& L = cx.line;
+  for (int j = i + 1; j < L.mark_count; ++j) {
+    const StretchMark& m = L.marks[j];
+    if (L.marks_present) {
+      if ((m.kind == kMarkRight || m.kind == kMarkLeft) && m.column <= L.xpos) return j;
+    } else if (m.kind == kMarkGap && m.column > L.justify_start && m.column < L.xpos) {
+      return j;
+    }
+  }
+  return L.mark_count;
+}
+
+void add_justify_gap(Context& cx, unsigned prevc, unsigned c) {
+  const FormatState& f = cx.fmt;
+  const bool prev_gap = prevc == 0x20 || prevc == 0x8640 || prevc == 0x8140 ||
+                        in_marks(f.kslist, prevc);
+  const bool gap = (prev_gap && !in_marks(f.kslist, c)) ||
+                   (in_marks(f.kplist, c) && !is_ascii_white(prevc) && !in_marks(f.kplist, prevc));
+  if (gap) add_mark(cx, cx.line.xpos, kMarkGap);
+}
+
+void justify(Context& cx) {
+  OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  // 1.
+  if (L.marks_present) L.alternation = false;
+  set_justify_start(cx);
+  // 2. The usable marks, taken before trailing blanks are dropped.
+  std::array<int, kMaxStretchMarks> usable{};
+  int k = 0;
+  for (int i = next_mark(cx, -1); i < L.mark_count; i = next_mark(cx, i)) usable[k++] = i;
+  const int spare = f.width - L.xpos;
+  // 3. How much each gap gets.
+  int base = 0, c = 0, d = L.xpos, r = 0;
+  if (spare >= 1 && k >= 1) {
+    base = spare / k;
+    r = spare % k;
+    if (L.marks_present || f.abflag || base + (r > 0 ? 1 : 0) <= f.avalue) {
+      c = L.alternation ? r : k - r;
+      const int m0 = L.marks[usable[0]].column;
+      d = m0 == 0 ? 0 : prev_column(cx, m0);
+    } else {
+      base = 0;
+    }
+  }
+  // 4. Trailing blanks.
+  if (!f.snflag) {
+    trim_blanks(cx);
+    d = std::min(d, L.xpos);
+  }
+  // 5. The line start without fill.
+  int p = 0;
+  if (d > 0) {
+    write_columns(cx, d);
+    if (d == L.xpos) return;
+    p = L.colpos[d];
+  }
+  const int wpos = L.colpos[L.xpos];
+  const unsigned blank = (f.pjflag && !f.pnflag) ? 0x8640 : 0x20;
+  // 6. Text and fill, mark by mark.
+  for (int u = 0; u < k; ++u) {
+    const StretchMark& mk = L.marks[usable[u]];
+    const int m = std::min<int>(mk.column, L.xpos);
+    const int q = m == 0 ? 0 : prev_column(cx, m);
+    int end;
+    if (m == 0) {
+      end = p;
+    } else if (mk.kind == kMarkRight) {
+      end = L.colpos[m];
+    } else {
+      int len = 0;
+      char_at_column(cx, q, &len);
+      end = L.colpos[q] + len;
+    }
+    end = std::clamp(end, p, wpos);
+    // Fill character.
+    unsigned fill = blank;
+    if (mk.kind == kMarkRight) {
+      if (m < L.xpos) fill = char_at_column(cx, m);
+    } else if (mk.kind == kMarkLeft) {
+      if (m != 0) fill = char_at_column(cx, q);
+    }
+    if (fill == 0x20 && blank != 0x20) fill = blank;
+    write_range(cx, p, end);
+    int n = base + (((L.alternation && c > 0) || (!L.alternation && c == 0)) ? 1 : 0);
+    int fw = is_half_width(fill) ? 1 : 2;
+    if (!(mk.kind == kMarkLeft && m == 0)) {
+      const int ref = mk.kind == kMarkRight ? m : q;
+      if (ref < L.xpos) {
+        const int w = widening(cx, ref);
+        if (w > 0) fw *= 2;
+        if (w < 0 && fw > 1) fw /= 2;
+      }
+    }
+    if (fw > 1) {
+      const int s = n % fw;
+      n /= fw;
+      if (L.alternation) {
+        c += s;
+      } else if (c > s) {
+        c -= s;
+      } else if (c != 0 && u != k - 1) {
+        ++n;
+        c += fw - s;
+      }
+    }
+    if (c > 0) --c;
+    if (f.wlflag && n > 0) {
+      const bool dbl = fill >= 0x100;
+      L.byte_budget -= n * (dbl ? 2 : 1);
+      const unsigned left = m == 0 ? 0 : char_at_column(cx, q);
+      const unsigned right = char_at_column(cx, m);
+      const bool left_dbl = left >= 0x100, right_dbl = right >= 0x100;
+      if (dbl != left_dbl && dbl != right_dbl) L.byte_budget -= 2 * L.shift_cost;
+      if (L.byte_budget < 0) n = 0;
+    }
+    if (!(end == wpos && fill == blank)) put_code_repeat(cx, static_cast<uint16_t>(fill), n);
+    p = end;
+  }
+  // 7. The rest of the line.
+  write_range(cx, p, wpos);
+  // 8.
+  if (!L.marks_present) L.alternation = !L.alternation;
+}

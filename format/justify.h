@@ -1,0 +1,22 @@
+// Justification and alignment: writes the output line with added space at
+// its stretch marks, spread to end the line at `width` (a, aj, ab), in front
+// of it (ac, ar), or as a repeated character ("~>", "~<").  The line buffer
+// itself is not changed.
+#pragma once
+
+struct Context;
+
+// Writes the current output line with fill through the output writer; does
+// not end the line.
+void justify(Context& cx);
+
+// Index of the next usable mark after mark i (-1 for the start), or the mark
+// count when there is none.
+int next_mark(const Context& cx, int i);
+
+// Sets the justification start column of the line being emitted.
+void set_justify_start(Context& cx);
+
+// The justification-gap step of the other-character handler: may add a
+// kind-4 mark at xpos before the character c is put after prevc.
+void add_justify_gap(Context& cx, unsigned prevc, unsigned c);
