@@ -52,5 +52,8 @@ void page_command_p(Context& cx);
 void page_command_n(Context& cx, int count);
 // `ln`: sets lineno; a pending page break is cancelled when it fits.
 void page_command_ln(Context& cx, int value);
+// Whether the text files have begun to be processed (a `p` before that
+// sets the page number and breaks no page).
+bool page_input_started(Context& cx);
 // The last page at the end of input (when paging is on).
 void complete_last_page(Context& cx);

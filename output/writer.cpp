@@ -4,11 +4,12 @@
 
 #include "driver/context.h"
 #include "output/page.h"
-#include "output/pending_seams.h"
 #include "replace/decor.h"
 #include "sjis/sjis.h"
 #include "sjis/width.h"
+#include "system/pager.h"
 #include "system/platform.h"
+#include "system/progress.h"
 
 namespace {
 
@@ -148,11 +149,11 @@ void put_single(Context& cx, unsigned char x) {
 
 }  // namespace
 
-Stream& output_stream(Context& cx) { return cx.out.stream ? *cx.out.stream : cx.sys.std_out(); }
+Stream& output_stream(Context& cx) { return cx.drv.output ? *cx.drv.output : cx.sys.std_out(); }
 
 void put_byte(Context& cx, unsigned char x) {
   cx.out.forced_end = false;
-  if (cx.out.progress_bytes % kProgressBytes == 0 && !cx.page.end_of_input) {
+  if (cx.out.progress_bytes % kProgressBytes == 0 && !cx.drv.end_of_input) {
     show_progress(cx, false);
   }
   ++cx.out.progress_bytes;

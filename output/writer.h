@@ -13,10 +13,6 @@ struct WidthState;
 class Stream;
 
 struct WriterState {
-  // The output stream; null means standard output of the platform.  The
-  // output-file command replaces it.
-  Stream* stream = nullptr;
-
   bool kanji_mode = false;    // a kanji-in sequence is written, no kanji-out yet
   bool hkanji_mode = false;   // the `j` sequence is written, no `J` yet
   unsigned char pending_lead = 0;  // JIS path: lead byte waiting for its trail (0 = none)
@@ -26,7 +22,8 @@ struct WriterState {
   bool first_output = true;   // the `r` codes are still to be written
 };
 
-// The stream the writer appends to.
+// The stream the writer appends to: the run's output stream (standard
+// output until `o` names a file).
 Stream& output_stream(Context& cx);
 
 // One text byte through JIS conversion and the byte limit.
