@@ -1,0 +1,304 @@
+#include "replace/decor.h"
+
+#include "driver/context.h"
+#include "expr/text_conv.h"
+#include "system/error.h"
+
+namespace {
+
+// End list of each decoration kind, in kind order.
+constexpr TypeList kEndList[kDecorCount] = {kListA, kListW, kListV, kListQ, kListH, kListF};
+
+// Decoration kind started by a type code, or -1.
+int start_kind(uint8_t type) {
+  switch (type) {
+    case kTypea: return kDecorA;
+    case kTypew: return kDecorW;
+    case kTypev: return kDecorV;
+    case kTypeq: return kDecorQ;
+    case kTypeh: return kDecorH;
+    case kTypef: return kDecorF;
+    default: return -1;
+  }
+}
+
+// Records the heads that changed since their last record.
+void record_state(Context& cx) {
+  DecorState& d = cx.decor;
+  for (int k = 0; k < kDecorCount; ++k) {
+    int n = d.history_count[k];
+    if (n > 0 && d.history[k][n - 1].head == d.lists[k]) continue;
+    if (n >= kHistoryRecords) continue;  // later changes of the line go unrecorded
+    d.history[k][n] = {static_cast<int16_t>(cx.line.xpos), d.lists[k]};
+    d.history_count[k] = n + 1;
+  }
+}
+
+// Elements of a list, oldest first, without allocating per call on the
+// common short lists.
+template <typename F>
+void for_each_oldest_first(const CodeList& list, F&& f) {
+  const CodeNode* stack[64];
+  int n = 0;
+  for (const CodeNode* p = list.get(); p && n < 64; p = p->next.get()) stack[n++] = p;
+  if (n == 64 && stack[63]->next) {
+    // Unusually long list: walk it recursively by chunks.
+    for_each_oldest_first(stack[63]->next, f);
+  }
+  while (n > 0) f(stack[--n]->code);
+}
+
+bool is_sgr_code(std::string_view s) {
+  return s.size() >= 3 && s[0] == 0x1B && s[1] == '[' && s.back() == 'm';
+}
+
+// The buffer ends with "[" followed only by 0x30-0x3B bytes and "m".
+bool buffer_ends_with_sgr(std::string_view b) {
+  if (b.empty() || b.back() != 'm') return false;
+  for (size_t i = b.size() - 1; i-- > 0;) {
+    unsigned char c = static_cast<unsigned char>(b[i]);
+    if (c == '[') return true;
+    if (c < 0x30 || c > 0x3B) return false;
+  }
+  return false;
+}
+
+void check_code_size(Context& cx) {
+  if (cx.decor.code.size() >= kCodeBufferBytes) fatal_error(cx, "Code buffer over");
+}
+
+// Expands a mode E code with no arguments in force.
+std::string expand_code(Context& cx, std::string_view text) {
+  std::vector<std::string> keep_args;
+  keep_args.swap(cx.eval.args);
+  int16_t keep_argc = cx.eval.argc;
+  cx.eval.argc = 0;
+  struct Restore {
+    Context& cx;
+    std::vector<std::string>& args;
+    int16_t argc;
+    ~Restore() {
+      cx.eval.args.swap(args);
+      cx.eval.argc = argc;
+    }
+  } restore{cx, keep_args, keep_argc};
+  return expand_alloc(cx, false, text);
+}
+
+}  // namespace
+
+bool same_decoration(const CodeCopy& a, const CodeCopy& b) {
+  if (a.number != 0 || b.number != 0) return a.number == b.number;
+  return a.type == b.type && a.repl == b.repl;
+}
+
+CodeList push_code(const CodeList& list, const CodeCopy& c) {
+  return std::make_shared<const CodeNode>(CodeNode{c, list});
+}
+
+CodeList remove_same(const CodeList& list, const CodeCopy& c) {
+  // Find the element; copy the ones before it onto the shared tail after it.
+  int before = 0;
+  const CodeNode* p = list.get();
+  while (p && !same_decoration(p->code, c)) {
+    p = p->next.get();
+    ++before;
+  }
+  if (!p) return list;
+  std::vector<const CodeCopy*> copies;
+  copies.reserve(before);
+  for (const CodeNode* q = list.get(); q != p; q = q->next.get()) copies.push_back(&q->code);
+  CodeList result = p->next;
+  for (size_t i = copies.size(); i-- > 0;) result = push_code(result, *copies[i]);
+  return result;
+}
+
+CodeList* type_list_of(Context& cx, uint8_t type) {
+  switch (type) {
+    case kTypeA: return &cx.decor.types[kListA];
+    case kTypeW: return &cx.decor.types[kListW];
+    case kTypeV: return &cx.decor.types[kListV];
+    case kTypeQ: return &cx.decor.types[kListQ];
+    case kTypeH: return &cx.decor.types[kListH];
+    case kTypeF: return &cx.decor.types[kListF];
+    case kTypeT: return &cx.decor.types[kListT];
+    case kTypeL: return &cx.decor.types[kListL];
+    case kTypeP: return &cx.decor.types[kListP];
+    case kTyper: return &cx.decor.types[kListr];
+    case kTypeR: return &cx.decor.types[kListR];
+    case kTypek: return &cx.decor.types[kListk];
+    case kTypeK: return &cx.decor.types[kListK];
+    case kTypej: return &cx.decor.types[kListj];
+    case kTypeJ: return &cx.decor.types[kListJ];
+    default: return nullptr;
+  }
+}
+
+const CodeList& type_list(const Context& cx, TypeList which) { return cx.decor.types[which]; }
+
+bool has_code(const Context& cx, TypeList which) { return cx.decor.types[which] != nullptr; }
+
+bool decoration_in_force(const Context& cx, DecorKind kind) {
+  return cx.decor.lists[kind] != nullptr;
+}
+
+void apply_decoration(Context& cx, const CodeCopy& def) {
+  DecorState& d = cx.decor;
+  // 1. A decoration that is already in force is taken out first.
+  if (def.type != kTyper && def.type != kTypeR) {
+    for (auto& list : d.lists) list = remove_same(list, def);
+  }
+  // 2. By type.
+  int kind = start_kind(def.type);
+  if (kind >= 0) {
+    CodeList& list = d.lists[kind];
+    if (!list || list->code.number != def.number || list->code.repl != def.repl) {
+      list = push_code(list, def);
+    }
+    if (kind == kDecorW || kind == kDecorH || kind == kDecorQ) cx.line.wexpflag = true;
+    if (kind == kDecorV || kind == kDecorQ) cx.line.vexpflag = true;
+  } else if (def.type == kTyper || def.type == kTypeR) {
+    if (def.type == kTyper) d.lists[kDecorF] = nullptr;
+    for (int k = kDecorA; k <= kDecorH; ++k) d.lists[k] = nullptr;
+  } else if (def.type >= kTypek && def.type <= kTypeJ) {
+    *type_list_of(cx, def.type) = push_code(nullptr, def);
+  }
+  // 3. The line history.
+  record_state(cx);
+}
+
+void clear_code_buffer(Context& cx) { cx.decor.code.clear(); }
+
+void append_code(Context& cx, const CodeCopy& c) {
+  std::string expanded;
+  std::string_view bytes = c.repl;
+  if (c.flags & 0x0800) {
+    expanded = expand_code(cx, c.repl);
+    bytes = expanded;
+  }
+  std::string& b = cx.decor.code;
+  if (bytes.empty()) return;
+  if (b.size() >= bytes.size() && std::string_view(b).substr(b.size() - bytes.size()) == bytes) {
+    return;
+  }
+  if (cx.fmt.pcflag && is_sgr_code(bytes) && buffer_ends_with_sgr(b)) {
+    b.back() = ';';
+    b.append(bytes.substr(2));
+  } else {
+    b.append(bytes);
+  }
+  check_code_size(cx);
+}
+
+void append_code_bytes(Context& cx, std::string_view bytes) {
+  cx.decor.code.append(bytes);
+  check_code_size(cx);
+}
+
+void restart_codes(Context& cx, std::string_view end_code) {
+  DecorState& d = cx.decor;
+  d.code.clear();
+  for (int k = 0; k < kDecorCount; ++k) {
+    const CodeList& ends = d.types[kEndList[k]];
+    for_each_oldest_first(d.lists[k], [&](const CodeCopy& start) {
+      for (const CodeNode* e = ends.get(); e; e = e->next.get()) {
+        if (e->code.number != start.number) continue;
+        if (e->code.repl != end_code) continue;
+        append_code(cx, start);
+      }
+    });
+  }
+}
+
+void list_codes(Context& cx, int number, const CodeList& list) {
+  cx.decor.code.clear();
+  for_each_oldest_first(list, [&](const CodeCopy& c) {
+    if (number == 0 || c.number == number) append_code(cx, c);
+  });
+}
+
+void list_codes_pairs(Context& cx, const CodeList& first, const CodeList& second) {
+  cx.decor.code.clear();
+  for (const CodeNode* p = first.get(); p; p = p->next.get()) {
+    int number = p->code.number;
+    for_each_oldest_first(second, [&](const CodeCopy& c) {
+      if (number == 0 || c.number == number) append_code(cx, c);
+    });
+  }
+}
+
+void state_at_break(Context& cx) {
+  DecorState& d = cx.decor;
+  d.saved = d.lists;
+  d.saved_valid = true;
+  for (int k = 0; k < kDecorCount; ++k) {
+    int n = d.history_count[k];
+    if (n == 0) continue;
+    int i = n - 1;
+    while (i > 0 && d.history[k][i].column > cx.line.xpos) --i;
+    d.lists[k] = d.history[k][i].head;
+  }
+}
+
+void restore_after_break(Context& cx) {
+  DecorState& d = cx.decor;
+  if (!d.saved_valid) return;
+  d.lists = d.saved;
+  for (auto& s : d.saved) s = nullptr;
+  d.saved_valid = false;
+  record_state(cx);
+}
+
+void reset_history(Context& cx) {
+  DecorState& d = cx.decor;
+  for (int k = 0; k < kDecorCount; ++k) {
+    for (int i = 1; i < d.history_count[k]; ++i) d.history[k][i].head = nullptr;
+    d.history[k][0] = {static_cast<int16_t>(cx.line.xpos), d.lists[k]};
+    d.history_count[k] = 1;
+  }
+}
+
+void prune_history(Context& cx) {
+  // Versions are owned by the heads and records that refer to them; dropping
+  // the records frees every version that is no longer current or saved.
+  reset_history(cx);
+}
+
+void clear_decorations(Context& cx, bool with_f) {
+  for (int k = 0; k < kDecorCount; ++k) {
+    if (k == kDecorF && !with_f) continue;
+    cx.decor.lists[k] = nullptr;
+  }
+}
+
+void clear_all_codes(Context& cx) {
+  DecorState& d = cx.decor;
+  for (auto& t : d.types) t = nullptr;
+  for (auto& l : d.lists) l = nullptr;
+  d.page_k = d.page_K = d.page_f = nullptr;
+  reset_history(cx);
+}
+
+std::string dump_codes(const CodeList& list) {
+  static constexpr char kLetters[] = " NaAwWvVqQhHfFTLPrRkKjJ./><\\%|{}";
+  std::string out;
+  for (const CodeNode* p = list.get(); p; p = p->next.get()) {
+    if (!out.empty()) out += ' ';
+    out += '[';
+    out += p->code.type < 32 ? kLetters[p->code.type] : '?';
+    out += '#';
+    out += std::to_string(p->code.number);
+    out += " '";
+    for (unsigned char c : p->code.repl) {
+      if (c < 0x20 || c >= 0x7F) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    out += "']";
+  }
+  return out;
+}

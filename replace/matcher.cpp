@@ -1,0 +1,597 @@
+#include "replace/matcher.h"
+
+#include <string>
+#include <vector>
+
+#include "driver/command_string.h"
+#include "driver/context.h"
+#include "expr/evaluator.h"
+#include "expr/text_conv.h"
+#include "format/composer.h"
+#include "format/fill.h"
+#include "format/kinsoku.h"
+#include "input/command_line.h"
+#include "input/reader.h"
+#include "replace/decor.h"
+#include "replace/definitions.h"
+#include "sjis/sjis.h"
+#include "sjis/width.h"
+#include "system/error.h"
+
+namespace {
+
+// Steps the general matcher may take for one definition at one position;
+// beyond it the definition does not match (patterns with many stars could
+// otherwise take time exponential in the read-ahead).
+constexpr long kMatchStepBudget = 200000;
+
+// The command string that "~{" runs after saving the mode.
+constexpr std::string_view kClearString =
+    "w- f- a- sj- aj- ac- ar- ab- ai- af- as- ss- al- h- ip- ii- il-";
+
+bool is_line_end(unsigned char c) { return c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Space, tab, full-width blank, two-byte half-width blank.
+bool is_wild_blank(unsigned c) { return c == 0x20 || c == 0x09 || c == 0x8140 || c == 0x8640; }
+
+bool can_change_width(unsigned code) {
+  if (code < 0x100) return !ascii_has(static_cast<unsigned char>(code), kAsciiCntrl);
+  return (code >= 0x8140 && code <= 0x829D) || (code >= 0x8340 && code <= 0x839E) ||
+         code > 0xEA9E;
+}
+
+bool is_unit_opener(unsigned char c) {
+  return c == '[' || c == '(' || c == '{' || c == ']' || c == ')' || c == '}' || c == '"' ||
+         c == '\'';
+}
+
+// One attempt of one definition against one text.
+struct Matcher {
+  Context& cx;
+  std::string_view text;
+  std::string_view pat;
+  uint16_t flags;
+  bool nk;
+  size_t start = 0;
+  long steps = 0;
+
+  unsigned char tb(size_t p) const { return sj_byte(text, p); }
+  unsigned char pb(size_t p) const { return sj_byte(pat, p); }
+  bool word_at(size_t p) const {
+    SjChar c = sj_char_at(text, p, nk);
+    return tb(p) != 0 && is_word_char(cx.fmt, c.code);
+  }
+
+  void push(size_t from, size_t to) { cx.repl.captures.emplace_back(text.substr(from, to - from)); }
+
+  // Trailing anchors at p.
+  bool trailing_ok(size_t p) const {
+    if (tb(p) == 0) return true;
+    if (!cx.repl.anchor_switch) return false;
+    if (flags & kAnchorLineEnd) return is_line_end(tb(p));
+    if (flags & kAnchorBlankEnd) {
+      for (;;) {
+        SjChar c = sj_char_at(text, p, nk);
+        if (tb(p) == 0 || !is_wild_blank(c.code)) break;
+        p += c.len;
+      }
+      return tb(p) == 0 || is_line_end(tb(p));
+    }
+    if (flags & kAnchorBlankAfter) return sj_is_blank(sj_char_at(text, p, nk).code);
+    if (flags & kAnchorWordAfter) return !word_at(p);
+    return true;
+  }
+
+  // Skips a bracketed or quoted expression; returns the position after it.
+  size_t skip_unit(size_t p) {
+    size_t n = scan_expression(cx, text.substr(p), 3, 2);
+    return p + n;
+  }
+
+  // Span of a star at the end of the pattern, from p.
+  bool final_star(bool twice, size_t p, size_t* end) {
+    size_t q = p;
+    if (!cx.repl.anchor_switch) {
+      q = text.size();
+      while (q > p && text[q - 1] == 0) --q;
+      for (size_t i = p; i < q; ++i) {
+        if (text[i] == 0) {
+          q = i;
+          break;
+        }
+      }
+    } else if (flags & (kAnchorLineEnd | kAnchorBlankEnd)) {
+      while (tb(q) != 0 && !is_line_end(tb(q))) q += sj_char_at(text, q, nk).len;
+    } else if (flags & kAnchorBlankAfter) {
+      while (tb(q) != 0 && !sj_is_blank(sj_char_at(text, q, nk).code)) {
+        q += sj_char_at(text, q, nk).len;
+      }
+    } else if (flags & kAnchorWordAfter) {
+      while (word_at(q)) q += sj_char_at(text, q, nk).len;
+    } else if (twice && is_unit_opener(tb(q))) {
+      q = skip_unit(q);
+      if (q == start) return false;
+    }
+    if (q == start) {
+      if (tb(q) == 0 || tb(q) == '\n') return false;
+      q += sj_char_at(text, q, nk).len;
+    }
+    push(p, q);
+    if (!trailing_ok(q)) return false;
+    *end = q;
+    return true;
+  }
+
+  // Compares one literal character of the pattern at *pp with the text at
+  // *tp under modes i and Z; advances both on success.
+  bool fold_equal(size_t* pp, size_t* tp) {
+    SjChar a = sj_char_at(pat, *pp, nk);
+    SjChar b = sj_char_at(text, *tp, nk);
+    if (tb(*tp) == 0 && pb(*pp) != 0) return false;
+    const bool icase = flags & kModeCase;
+    bool ok = false;
+    size_t pa = a.len, ta = b.len;
+    if (a.code == b.code) {
+      ok = true;
+    } else if (a.len == 1 && b.len == 1) {
+      ok = icase && ascii_upper(static_cast<unsigned char>(a.code)) ==
+                        ascii_upper(static_cast<unsigned char>(b.code));
+    } else if (a.len == 2 && b.len == 2) {
+      ok = icase && sj_zen_upper(a.code) == sj_zen_upper(b.code);
+    } else if (flags & kModeWidth) {
+      // One side single, the other double: the double one in half width.
+      bool pat_single = a.len == 1;
+      SjChar single = pat_single ? a : b;
+      SjChar dbl = pat_single ? b : a;
+      SjCode mark = 0;
+      SjCode h = han_voiced(cx.width, dbl.code, &mark);
+      if (h < 0x100) {
+        unsigned char x = static_cast<unsigned char>(h);
+        unsigned char y = static_cast<unsigned char>(single.code);
+        if (icase) {
+          x = ascii_upper(x);
+          y = ascii_upper(y);
+        }
+        ok = x == y;
+        if (ok && mark) {
+          std::string_view side = pat_single ? pat : text;
+          size_t after = (pat_single ? *pp : *tp) + 1;
+          ok = sj_byte(side, after) == mark;
+          if (ok) (pat_single ? pa : ta) += 1;
+        }
+      }
+    }
+    if (!ok) return false;
+    *pp += pa;
+    *tp += ta;
+    return true;
+  }
+
+  // The general matcher: end of the match of pat[pp..] at text[tp..], or npos.
+  size_t match(size_t pp, size_t tp) {
+    if (++steps > kMatchStepBudget) return kNpos;
+    while (pp < pat.size()) {
+      unsigned char c = pb(pp);
+      if (c == 0 && pp + 1 < pat.size()) {
+        unsigned char w = pb(pp + 1);
+        switch (w) {
+          case kWildOne: {
+            if (tb(tp) == 0 || tb(tp) == '\n') return kNpos;
+            size_t n = sj_char_at(text, tp, nk).len;
+            size_t r = match(pp + 2, tp + n);
+            if (r != kNpos) push(tp, tp + n);
+            return r;
+          }
+          case kWildStar:
+          case kWildStarStar: {
+            bool twice = w == kWildStarStar;
+            if (pp + 2 >= pat.size()) {
+              size_t end;
+              return final_star(twice, tp, &end) ? end : kNpos;
+            }
+            for (size_t q = tp;;) {
+              size_t r = match(pp + 2, q);
+              if (r != kNpos) {
+                push(tp, q);
+                return r;
+              }
+              if (steps > kMatchStepBudget) return kNpos;
+              if (tb(q) == 0 || tb(q) == '\n') return kNpos;
+              if (twice && is_unit_opener(tb(q))) {
+                size_t nq = skip_unit(q);
+                if (nq <= q) return kNpos;
+                q = nq;
+              } else {
+                q += sj_char_at(text, q, nk).len;
+              }
+            }
+          }
+          case kWildBlanks:
+          case kWildBlanks1: {
+            if (tb(tp) == 0) return kNpos;
+            size_t q = tp;
+            for (;;) {
+              SjChar ch = sj_char_at(text, q, nk);
+              if (tb(q) == 0 || !is_wild_blank(ch.code)) break;
+              q += ch.len;
+            }
+            if (w == kWildBlanks1 && q == tp) return kNpos;
+            tp = q;
+            pp += 2;
+            continue;
+          }
+          default:
+            break;
+        }
+      }
+      if (c == 0) {
+        // A NUL of the pattern matches a NUL of the text.
+        if (tp >= text.size() || text[tp] != 0) return kNpos;
+        ++pp;
+        ++tp;
+        continue;
+      }
+      if (!(flags & (kModeCase | kModeWidth))) {
+        if (tp >= text.size() || static_cast<unsigned char>(text[tp]) != c) return kNpos;
+        ++pp;
+        ++tp;
+        continue;
+      }
+      if (!fold_equal(&pp, &tp)) return kNpos;
+    }
+    return trailing_ok(tp) ? tp : kNpos;
+  }
+};
+
+// Leading anchors against the character state of the line loop.
+bool leading_ok(const Context& cx, uint16_t flags) {
+  const FillState& f = cx.fill;
+  if ((flags & kAnchorLineStart) && !f.solflag) return false;
+  if ((flags & kAnchorParaStart) && !f.sol2flag) return false;
+  if ((flags & kAnchorBlankBefore) && !(f.prevc >= 0 && sj_is_blank(static_cast<SjCode>(f.prevc)))) {
+    return false;
+  }
+  if ((flags & kAnchorWordBefore) && f.prevc > 0 &&
+      is_word_char(cx.fmt, static_cast<unsigned>(f.prevc))) {
+    return false;
+  }
+  return true;
+}
+
+// Expands a replacement with the captures as the numbered arguments: %0 the
+// whole match (top of the stack), %1 the first wildcard, and so on.
+std::string expand_with_captures(Context& cx, std::string_view repl) {
+  std::vector<std::string> args(cx.repl.captures.rbegin(), cx.repl.captures.rend());
+  int16_t argc = static_cast<int16_t>(args.empty() ? 0 : args.size() - 1);
+  std::swap(args, cx.eval.args);
+  int16_t keep_argc = cx.eval.argc;
+  cx.eval.argc = argc;
+  struct Restore {
+    Context& cx;
+    std::vector<std::string>& args;
+    int16_t argc;
+    ~Restore() {
+      std::swap(args, cx.eval.args);
+      cx.eval.argc = argc;
+    }
+  } restore{cx, args, keep_argc};
+  return expand_alloc(cx, false, repl);
+}
+
+// Makes a definition current for the duration (it then never matches).
+struct CurrentDef {
+  Context& cx;
+  const ReplaceDef* keep;
+  CurrentDef(Context& c, const ReplaceDef* d) : cx(c), keep(c.repl.current) { c.repl.current = d; }
+  ~CurrentDef() { cx.repl.current = keep; }
+};
+
+// The replacement cut or padded with spaces to n bytes, never splitting a
+// double-byte character.
+std::string fit_to(std::string_view s, size_t n, bool nk) {
+  std::string out;
+  size_t p = 0;
+  while (p < s.size()) {
+    SjChar c = sj_char_at(s, p, nk);
+    if (p + c.len > n) break;
+    p += c.len;
+  }
+  out.assign(s.substr(0, p));
+  out.append(n - out.size(), ' ');
+  return out;
+}
+
+// The step of the other-character handler for the first text character of
+// an output line: decorations in force enter the line.
+void first_text_step(Context& cx) {
+  OutputLine& line = cx.line;
+  if (!line.prefix) return;
+  if (!cx.fmt.pnflag) put_decoration_starts(cx);
+  line.vexpflag = decoration_in_force(cx, kDecorV) || decoration_in_force(cx, kDecorQ);
+  line.wexpflag = decoration_in_force(cx, kDecorW) || decoration_in_force(cx, kDecorQ) ||
+                  decoration_in_force(cx, kDecorH);
+  line.prefix = false;
+  if (line.linebreak == 0) line.findent = line.xpos;
+}
+
+void add_code_to_line(Context& cx, std::string_view code) {
+  if (!cx.fmt.pnflag && !code.empty()) put_codes(cx, code);
+}
+
+// The percent item after "~%": expanded and read in its place.
+void expand_inline_percent(Context& cx) {
+  size_t n = read_ahead(cx, 1, kAheadToLineEnd);
+  std::string text(input_line(cx.in).substr(0, n));
+  size_t end = 0;
+  std::string expansion = expand_percent_alloc(cx, text, &end);
+  if (end > text.size()) end = text.size();
+  unread_text(cx, std::string_view(text).substr(end));
+  unread_text(cx, expansion);
+}
+
+// What a typed definition does once it matched.
+void act_by_type(Context& cx, const CodeCopy& def, bool at_line_start) {
+  OutputLine& line = cx.line;
+  switch (def.type) {
+    case kTypea:
+      apply_decoration(cx, def);
+      if (line.prefix) {
+        first_text_step(cx);
+        return;
+      }
+      if (cx.fmt.sjflag && cx.fmt.keflag &&
+          (cx.fill.prevc == 0x20 || cx.fill.prevc == 0x8640)) {
+        int next = read_char(cx);
+        unread_char(cx, next);
+        if (next > 0 && is_sentence_end(cx, static_cast<unsigned>(next))) put_char(cx, 0x20);
+      }
+      add_code_to_line(cx, def.repl);
+      return;
+    case kTypew:
+    case kTypev:
+    case kTypeq:
+    case kTypeh:
+      apply_decoration(cx, def);
+      if (!line.prefix) add_code_to_line(cx, def.repl);
+      return;
+    case kTypeA:
+    case kTypeW:
+    case kTypeV:
+    case kTypeQ:
+    case kTypeH:
+      apply_decoration(cx, def);
+      add_code_to_line(cx, def.repl);
+      restart_codes(cx, def.repl);
+      add_code_to_line(cx, cx.decor.code);
+      return;
+    case kTypeR: {
+      if (!line.prefix) {
+        static constexpr TypeList kEnds[] = {kListA, kListW, kListV, kListQ, kListH};
+        for (int k = kDecorA; k <= kDecorH; ++k) {
+          if (!cx.decor.lists[k]) continue;
+          list_codes_pairs(cx, cx.decor.lists[k], cx.decor.types[kEnds[k]]);
+          add_code_to_line(cx, cx.decor.code);
+        }
+        add_code_to_line(cx, def.repl);
+      }
+      apply_decoration(cx, def);
+      return;
+    }
+    case kTypeN:
+    case kTypef:
+    case kTypeF:
+    case kTypeT:
+    case kTypeL:
+    case kTypeP:
+    case kTyper:
+    case kTypek:
+    case kTypeK:
+    case kTypej:
+    case kTypeJ:
+      apply_decoration(cx, def);
+      add_code_to_line(cx, def.repl);
+      return;
+    case kTypeDot:
+      execute_command_line(cx, at_line_start);
+      return;
+    case kTypeSlash:
+      line.aindent = line.xpos;
+      line.indsetflag = true;
+      return;
+    case kTypeGreater:
+      add_mark(cx, line.xpos, kMarkLeft);
+      return;
+    case kTypeLess:
+      add_mark(cx, line.xpos, kMarkRight);
+      return;
+    case kTypeBackslash:
+      first_text_step(cx);
+      cx.in.literal_next = true;
+      return;
+    case kTypePercent:
+      first_text_step(cx);
+      expand_inline_percent(cx);
+      return;
+    case kTypeBar:
+      flush_line(cx);
+      return;
+    case kTypeOpen:
+      push_mode(cx, -1);
+      run_command_string(cx, kClearString);
+      return;
+    case kTypeClose:
+      pop_mode(cx, -1);
+      return;
+    default:
+      return;
+  }
+}
+
+// Applies the definition that matched len bytes of the read-ahead.
+void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
+  std::string_view ahead = input_line(cx.in);
+  const bool starts_lf = sj_byte(ahead, 0) == '\n';
+  const bool ends_lf = sj_byte(ahead, len ? len - 1 : 0) == '\n';
+  std::string matched(ahead.substr(0, len));
+  // 1. The rest of the read-ahead goes back; the match is consumed.
+  if (starts_lf) update_input_line(cx);
+  unread_from(cx, len);
+  // A copy: the commands of a command line may change or delete the definition.
+  CodeCopy code{def.repl, static_cast<uint16_t>(def.flags & ~kModeExpand), def.type, def.number};
+  const uint16_t flags = def.flags;
+  bool lf_end = ends_lf;
+  // 3. Mode E.
+  if (flags & kModeExpand) {
+    cx.repl.captures.push_back(matched);
+    CurrentDef cur(cx, &def);
+    code.repl = expand_with_captures(cx, def.repl);
+  }
+  // 4. Mode s.
+  if (flags & kModeFit) code.repl = fit_to(code.repl, len, cx.fmt.nkflag != 0);
+  // 5.
+  cx.repl.captures.clear();
+  cx.fill.curc = cx.fill.prevc;
+  // 6.
+  if (code.type != 0) {
+    if (code.type == kTypeDot) lf_end = true;
+    act_by_type(cx, code, (flags & kAnchorLineStart) != 0);
+  } else if (flags & kModeRescan) {
+    CurrentDef cur(cx, &def);
+    run_text(cx, code.repl);
+  } else {
+    struct KeepR {
+      Context& cx;
+      int16_t r;
+      ~KeepR() { cx.fmt.rflag = r; }
+    } keep{cx, cx.fmt.rflag};
+    cx.fmt.rflag = 0;
+    run_text(cx, code.repl);
+  }
+  // 7.
+  cx.fill.solflag = lf_end;
+  cx.fill.sol2flag = lf_end;
+}
+
+// Tries the definitions of one bucket at the current character; 1 when one
+// was applied.
+int try_bucket(Context& cx, const DefBucket& bucket) {
+  int curc = cx.fill.curc;
+  unread_char(cx, curc);
+  size_t n = static_cast<size_t>(bucket.lookahead);
+  unsigned options = 0;
+  if ((bucket.bflags & 0x03) == 0x03) n = static_cast<size_t>(cx.fmt.besize);
+  if (bucket.bflags & 0x02) options |= kAheadToLineEnd;
+  if (bucket.bflags & 0x01) options |= kAheadPastLineEnds;
+  size_t got = read_ahead(cx, n, options);
+  std::string_view text = input_line(cx.in).substr(0, got);
+  cx.repl.anchor_switch = true;
+  cx.repl.captures.clear();
+  for (const auto& def : bucket.defs) {
+    size_t len = 0;
+    if (match_definition(cx, text, *def, &len)) {
+      apply_match(cx, *def, len);
+      return 1;
+    }
+    cx.repl.captures.clear();
+  }
+  unread_from(cx, 0);
+  cx.fill.curc = read_char(cx);
+  cx.repl.captures.clear();
+  return 0;
+}
+
+}  // namespace
+
+int match_definition(Context& cx, std::string_view text, const ReplaceDef& def, size_t* len) {
+  const uint16_t flags = def.flags;
+  if (cx.repl.anchor_switch) {
+    if (flags & kModeSymbol) return 0;
+    if (!leading_ok(cx, flags)) return 0;
+  }
+  if (&def == cx.repl.current) return 0;
+  Matcher m{cx, text, def.search, flags, cx.fmt.nkflag != 0};
+  if (!(flags & (kModeWidth | kModeWild | kModeCase))) {
+    const std::string& s = def.search;
+    if (text.size() < s.size() || text.compare(0, s.size(), s) != 0) return 0;
+    if (!m.trailing_ok(s.size())) return 0;
+    *len = s.size();
+    return 1;
+  }
+  size_t end = m.match(0, 0);
+  if (end == kNpos || end == 0) {
+    return 0;
+  }
+  *len = end;
+  return 1;
+}
+
+int apply_replacements(Context& cx) {
+  const int curc = cx.fill.curc;
+  // The second command character, at line starts.
+  if (cx.fill.solflag && curc > 0 && curc == cx.fmt.mcmddot && cx.fmt.mcmddot != 255 &&
+      !cx.fmt.bflag) {
+    cx.fill.curc = cx.fill.prevc;
+    execute_command_line(cx, true);
+    cx.fill.solflag = cx.fill.sol2flag = true;
+    return 1;
+  }
+  const DefList& list = cx.repl.main;
+  if (list.buckets.empty() || curc < 0) return 0;
+  unsigned key = curc < 0x100 ? ascii_upper(static_cast<unsigned char>(curc))
+                              : static_cast<unsigned>(curc) >> 8;
+  const DefBucket* own = key != 0 ? list.by_key[key] : nullptr;
+  if (own && try_bucket(cx, *own)) return 1;
+  const DefBucket* zero = list.by_key[0];
+  if (zero && (key == 0 || (zero->bflags & 0x02) || can_change_width(static_cast<unsigned>(curc)))) {
+    if (try_bucket(cx, *zero)) return 1;
+  }
+  return 0;
+}
+
+bool lookup_symbol(Context& cx, std::string_view text, int mode) {
+  clear_code_buffer(cx);
+  struct Anchors {
+    Context& cx;
+    ~Anchors() { cx.repl.anchor_switch = true; }
+  } anchors{cx};
+  cx.repl.anchor_switch = false;
+  unsigned key = ascii_upper(sj_byte(text, 0));
+  const ReplaceDef* found = nullptr;
+  for (const DefList* list : {&cx.repl.symbols, &cx.repl.main}) {
+    for (const DefBucket* b : {list->by_key[key], key ? list->by_key[0] : nullptr}) {
+      if (!b) continue;
+      for (const auto& def : b->defs) {
+        size_t len = 0;
+        cx.repl.captures.clear();
+        if (match_definition(cx, text, *def, &len) && len == text.size()) {
+          found = def.get();
+          break;
+        }
+      }
+      if (found) break;
+    }
+    if (found) break;
+  }
+  if (!found) {
+    cx.repl.captures.clear();
+    return false;
+  }
+  CodeCopy code{found->repl, static_cast<uint16_t>(found->flags & ~kModeExpand), found->type,
+                found->number};
+  if (found->flags & kModeExpand) {
+    cx.repl.captures.emplace_back(text);
+    CurrentDef cur(cx, found);
+    code.repl = expand_with_captures(cx, found->repl);
+  }
+  cx.repl.captures.clear();
+  if (code.repl.size() >= kCodeBufferBytes) fatal_error(cx, "Code buffer over");
+  cx.decor.code = code.repl;
+  if (mode == 1 || mode == 2) {
+    apply_decoration(cx, code);
+    if (mode == 1 && (code.type == kTypea || code.type == kTypew || code.type == kTypev ||
+                      code.type == kTypeq || code.type == kTypeh || code.type == kTypek)) {
+      clear_code_buffer(cx);
+    }
+  }
+  return true;
+}
