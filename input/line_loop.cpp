@@ -115,6 +115,12 @@ void process_input(Context& cx) {
   FillState& f = cx.fill;
   in.ilineno = 1;
   in.lfcount = 0;
+  // An include file read to its end leaves the including stream as it was.
+  struct KeepEnded {
+    InputState& in;
+    const Stream* ended;
+    ~KeepEnded() { in.ended_stream = ended; }
+  } keep_ended{in, in.ended_stream};
   in.ended_stream = nullptr;
   reset_line(cx);
   paragraph_start(cx);

@@ -12,8 +12,11 @@
 
 namespace {
 
-// The stream the text is read from: the current input of the run.
-inline Stream& input_stream(Context& cx) { return cx.sys.std_in(); }
+// The stream the text is read from: the current input of the run, standard
+// input before the driver has chosen one.
+inline Stream& input_stream(Context& cx) {
+  return cx.drv.input != nullptr ? *cx.drv.input : cx.sys.std_in();
+}
 
 inline bool is_blank_code(int c) { return c == 0x20 || c == 0x8640 || c == 0x09 || c == 0x8140; }
 

@@ -1,0 +1,79 @@
+// The line loop's own bookkeeping, run over texts processed as input.
+
+#include "input/line_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/context.h"
+#include "input/reader.h"
+#include "system/platform.h"
+
+namespace {
+
+struct Loop {
+  Loop() : sys(""), cx(sys) {
+    cx.drv.input = &sys.std_in();
+    cx.drv.output = &sys.std_out();
+  }
+  MemoryPlatform sys;
+  Context cx;
+};
+
+TEST(LineLoop, MovesEachCharacterOnToPrevc) {
+  Loop l;
+  run_text(l.cx, "xyz");
+  EXPECT_EQ(l.cx.fill.prevc, 'z');
+  EXPECT_EQ(l.cx.fill.prev2c, 'y');
+  // The nested run ends at the end of its text: curc is taken back to prevc.
+  EXPECT_EQ(l.cx.fill.curc, 'z');
+}
+
+TEST(LineLoop, LiteralNextKeepsReplacementsOffForOneCharacter) {
+  {
+    Loop l;
+    l.cx.fmt.rflag = 1;
+    l.cx.in.literal_next = true;
+    run_text(l.cx, "a");
+    // The character that set the flag has ended: the next one would be read
+    // with the replacements off.
+    EXPECT_EQ(l.cx.fmt.rflag, 0);
+    EXPECT_TRUE(l.cx.in.literal_next);
+  }
+  {
+    Loop l;
+    l.cx.fmt.rflag = 1;
+    l.cx.in.literal_next = true;
+    run_text(l.cx, "ab");
+    EXPECT_EQ(l.cx.fmt.rflag, 1);
+    EXPECT_FALSE(l.cx.in.literal_next);
+  }
+}
+
+TEST(LineLoop, TextRunAsInputKeepsOlderPendingText) {
+  Loop l;
+  unread_text(l.cx, "PQ");
+  run_text(l.cx, "ab");
+  EXPECT_FALSE(l.cx.in.limited);
+  EXPECT_EQ(pending_text(l.cx.in), "PQ");
+  EXPECT_EQ(l.cx.fill.prevc, 'b');
+  EXPECT_EQ(l.cx.in.text_depth, 0);
+}
+
+TEST(LineLoop, ConvertsWidthsBeforeTheHandlers) {
+  Loop l;
+  l.cx.fmt.rflag = 1;
+  l.cx.fmt.czvalue = 1;
+  l.cx.fmt.chvalue = -1;
+  run_text(l.cx, "a");
+  EXPECT_EQ(l.cx.fill.prevc, 0x8281);  // full-width small a
+}
+
+TEST(LineLoop, ATooLongTextIsFatal) {
+  Loop l;
+  EXPECT_THROW(run_text(l.cx, std::string(kPushbackSize + 1, 'a')), EndRun);
+  EXPECT_NE(l.sys.err().find("Source buffer over"), std::string::npos);
+}
+
+}  // namespace
