@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "builtins/convert_builtins.h"
 #include "builtins/eval_builtins.h"
+#include "builtins/string_builtins.h"
 
 namespace {
 
@@ -35,9 +37,9 @@ const Builtin kBuiltins[] = {
     {"setaj", 2, nullptr}, {"cutsp", 2, nullptr}, {"int86x", 2, nullptr},
     {"segread", 2, nullptr},
     // class 3: output, num1, num2
-    {"chr", 3, nullptr}, {"poke", 3, nullptr}, {"pokeb", 3, nullptr}, {"peekstr", 3, nullptr},
+    {"chr", 3, bi_chr}, {"poke", 3, nullptr}, {"pokeb", 3, nullptr}, {"peekstr", 3, nullptr},
     // class 4: num1 -> number
-    {"int", 4, nullptr}, {"abs", 4, nullptr}, {"rand", 4, nullptr}, {"sval", 4, nullptr},
+    {"int", 4, nullptr}, {"abs", 4, nullptr}, {"rand", 4, nullptr}, {"sval", 4, bi_sval},
     {"peek", 4, nullptr}, {"peekb", 4, nullptr}, {"acos", 4, bi_acos}, {"asin", 4, bi_asin},
     {"atan", 4, bi_atan}, {"ceil", 4, bi_ceil}, {"cos", 4, bi_cos}, {"exp", 4, bi_exp},
     {"floor", 4, bi_floor}, {"log", 4, bi_log}, {"log10", 4, bi_log10}, {"sin", 4, bi_sin},
@@ -45,37 +47,37 @@ const Builtin kBuiltins[] = {
     // class 5: num1, num2 -> number
     {"ioport", 5, nullptr}, {"ioportb", 5, nullptr}, {"atan2", 5, bi_atan2},
     // class 6: output, text1
-    {"upr", 6, nullptr}, {"lwr", 6, nullptr}, {"cap", 6, nullptr}, {"cap1", 6, nullptr},
-    {"zen", 6, nullptr}, {"zen2", 6, nullptr}, {"zen3", 6, nullptr}, {"han", 6, nullptr},
-    {"han2", 6, nullptr}, {"han3", 6, nullptr}, {"jis", 6, nullptr}, {"eval", 6, bi_eval},
-    {"env", 6, bi_env}, {"num", 6, nullptr}, {"cmd", 6, nullptr}, {"_", 6, nullptr},
+    {"upr", 6, bi_upr}, {"lwr", 6, bi_lwr}, {"cap", 6, bi_cap}, {"cap1", 6, bi_cap1},
+    {"zen", 6, bi_zen}, {"zen2", 6, bi_zen2}, {"zen3", 6, bi_zen3}, {"han", 6, bi_han},
+    {"han2", 6, bi_han2}, {"han3", 6, bi_han3}, {"jis", 6, bi_jis}, {"eval", 6, bi_eval},
+    {"env", 6, bi_env}, {"num", 6, bi_num}, {"cmd", 6, nullptr}, {"_", 6, nullptr},
     {"fp", 6, nullptr}, {"fb", 6, nullptr}, {"exist", 6, nullptr}, {"input", 6, nullptr},
     {"eof", 6, nullptr}, {"close", 6, nullptr}, {"msg", 6, nullptr}, {"error", 6, nullptr},
     {"ferror", 6, nullptr}, {"settime", 6, nullptr}, {"timeval", 6, nullptr},
-    {"strz", 6, nullptr}, {"defined", 6, nullptr},
+    {"strz", 6, bi_strz}, {"defined", 6, bi_defined},
     // class 7: output, text1, len1
-    {"len", 7, bi_len}, {"jlen", 7, nullptr}, {"quo", 7, nullptr}, {"quo2", 7, nullptr},
-    {"unq", 7, nullptr}, {"evalf", 7, bi_evalf}, {"kan", 7, nullptr}, {"write", 7, nullptr},
+    {"len", 7, bi_len}, {"jlen", 7, bi_jlen}, {"quo", 7, bi_quo}, {"quo2", 7, bi_quo2},
+    {"unq", 7, bi_unq}, {"evalf", 7, bi_evalf}, {"kan", 7, bi_kan}, {"write", 7, nullptr},
     {"writeln", 7, nullptr}, {"cwrite", 7, nullptr}, {"put", 7, nullptr},
     {"cput", 7, nullptr}, {"unget", 7, nullptr}, {"text", 7, nullptr}, {"mtext", 7, nullptr},
-    {"identity", 7, nullptr},
+    {"identity", 7, bi_identity},
     // class 8: output, text1, len1, int1
-    {"rep", 8, nullptr}, {"fil", 8, nullptr}, {"btom", 8, nullptr}, {"mtob", 8, nullptr},
-    {"expr", 8, nullptr}, {"rpl", 8, nullptr}, {"val", 8, nullptr}, {"hex", 8, nullptr},
+    {"rep", 8, bi_rep}, {"fil", 8, bi_fil}, {"btom", 8, bi_btom}, {"mtob", 8, bi_mtob},
+    {"expr", 8, bi_expr}, {"rpl", 8, nullptr}, {"val", 8, bi_val}, {"hex", 8, bi_hex},
     {"varadr", 8, nullptr},
     // class 9: output, text1, len1, int1, int2
-    {"code", 9, nullptr}, {"substr", 9, nullptr}, {"bsubstr", 9, nullptr},
-    {"jsubstr", 9, nullptr}, {"rsubstr", 9, nullptr}, {"brsubstr", 9, nullptr},
-    {"jrsubstr", 9, nullptr},
+    {"code", 9, bi_code}, {"substr", 9, bi_substr}, {"bsubstr", 9, bi_bsubstr},
+    {"jsubstr", 9, bi_jsubstr}, {"rsubstr", 9, bi_rsubstr}, {"brsubstr", 9, bi_brsubstr},
+    {"jrsubstr", 9, bi_jrsubstr},
     // class 10: output, text1, text2, len1, len2
-    {"index", 10, nullptr}, {"bindex", 10, nullptr}, {"jindex", 10, nullptr},
-    {"cvt", 10, bi_cvt}, {"strspn", 10, nullptr}, {"strcspn", 10, nullptr},
-    {"strrspn", 10, nullptr}, {"strrcspn", 10, nullptr}, {"jstrspn", 10, nullptr},
-    {"jstrcspn", 10, nullptr}, {"jstrrspn", 10, nullptr}, {"jstrrcspn", 10, nullptr},
-    {"ltrim", 10, nullptr}, {"rtrim", 10, nullptr}, {"trim", 10, nullptr}, {"fn", 10, nullptr},
+    {"index", 10, bi_index}, {"bindex", 10, bi_bindex}, {"jindex", 10, bi_jindex},
+    {"cvt", 10, bi_cvt}, {"strspn", 10, bi_strspn}, {"strcspn", 10, bi_strcspn},
+    {"strrspn", 10, bi_strrspn}, {"strrcspn", 10, bi_strrcspn}, {"jstrspn", 10, bi_jstrspn},
+    {"jstrcspn", 10, bi_jstrcspn}, {"jstrrspn", 10, bi_jstrrspn}, {"jstrrcspn", 10, bi_jstrrcspn},
+    {"ltrim", 10, bi_ltrim}, {"rtrim", 10, bi_rtrim}, {"trim", 10, bi_trim}, {"fn", 10, nullptr},
     {"fe", 10, nullptr}, {"pokestr", 10, nullptr},
     // class 11: output, text1, text2, len1, len2, int1
-    {"comma", 11, nullptr},
+    {"comma", 11, bi_comma},
 };
 
 const int kBuiltinCount = static_cast<int>(sizeof kBuiltins / sizeof kBuiltins[0]);
