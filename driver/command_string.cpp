@@ -1,14 +1,328 @@
 #include "driver/command_string.h"
 
-#include "driver/context.h"
+#include <cmath>
 
-void run_command_string(Context&, std::string_view) {}
-void execute_word(Context&, std::string_view) {}
-size_t word_end(Context&, std::string_view text, size_t pos) {
-  while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t') ++pos;
-  return pos;
+#include "driver/commands.h"
+#include "driver/context.h"
+#include "driver/include.h"
+#include "driver/parameters.h"
+#include "expr/evaluator.h"
+#include "expr/text_conv.h"
+#include "format/fill.h"
+#include "output/writer.h"
+#include "replace/definitions.h"
+#include "replace/matcher.h"
+#include "sjis/escape.h"
+#include "sjis/sjis.h"
+#include "stmt/stmt.h"
+#include "system/console.h"
+#include "system/error.h"
+
+// The command "!" (external commands and file forms).
+void run_external(Context& cx, std::string_view text);
+
+namespace {
+
+// What the word "-" switches off; "--" also runs kReplaceOff.
+constexpr std::string_view kResetString =
+    "w- f- a- sj- aj- ac- ar- ab- ai- af- as- ss- al- h- ip- ii- il-";
+constexpr std::string_view kReplaceOff = "r-";
+
+bool is_white(unsigned char b) { return is_space_byte(b); }
+
+size_t skip_white(std::string_view s, size_t p) {
+  while (p < s.size() && is_white(static_cast<unsigned char>(s[p]))) ++p;
+  return p;
 }
-void push_mode(Context&, int) {}
-void pop_mode(Context&, int) {}
-void count_mode_line(Context&) {}
-void eval_into_ret(Context&, int, std::string_view) {}
+
+unsigned char byte_at(std::string_view s, size_t p) {
+  return p < s.size() ? static_cast<unsigned char>(s[p]) : 0;
+}
+
+// Keeps the nesting of command strings bounded: the on and off strings, "-"
+// and the "&" expansions can run command strings that run command strings.
+class DepthGuard {
+ public:
+  explicit DepthGuard(Context& cx) : depth_(cx.cmd.depth) {
+    if (++depth_ > kCommandDepthLimit) {
+      --depth_;
+      fatal_error(cx, "Memory over");
+    }
+  }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+// A "$" count read as decimal digits; the tag is a 16-bit number.
+int read_count(std::string_view s, size_t& p) {
+  long n = 0;
+  while (p < s.size() && is_digit_byte(static_cast<unsigned char>(s[p]))) {
+    if (n < 32767) n = n * 10 + (s[p] - '0');
+    ++p;
+  }
+  return n > 32767 ? 32767 : static_cast<int>(n);
+}
+
+int truncate_tag(double d) {
+  if (std::isnan(d)) return 0;
+  if (d > 32767) return 32767;
+  if (d < -32768) return -32768;
+  return static_cast<int>(d);
+}
+
+// Reads a backslash-escaped text into the code buffer and writes it raw.
+void write_raw_codes(Context& cx, std::string_view text) {
+  std::string codes;
+  size_t p = 0;
+  while (p < text.size()) {
+    if (text[p] == '\\') {
+      p = decode_escape(cx, text, p + 1, codes);
+    } else {
+      codes += text[p++];
+    }
+  }
+  clear_code_buffer(cx);
+  append_code_bytes(cx, codes);
+  write_code_bytes(cx, cx.decor.code);
+}
+
+}  // namespace
+
+void eval_into_ret(Context& cx, int mode, std::string_view text) {
+  cx.eval.ret = eval_alloc(cx, mode, text);
+}
+
+size_t word_end(Context& cx, std::string_view text, size_t pos) {
+  const bool nk = cx.fmt.nkflag != 0;
+  size_t p = pos;
+  while (p < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[p]);
+    if (is_white(c)) break;
+    if (c == '{' || c == '"' || c == '(') {
+      size_t len = scan_expression(cx, text.substr(p), 3, 3);
+      p += len == 0 ? 1 : len;
+    } else if (c == '/' || c == '\\') {
+      // A string stretch: quotes toggle, a backslash takes the next
+      // character, and it ends at unquoted white space.
+      bool quoted = false;
+      while (p < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[p]);
+        if (b == '"') {
+          quoted = !quoted;
+          ++p;
+        } else if (b == '\\') {
+          ++p;
+          if (p < text.size()) p += sj_char_at(text, p, nk).len;
+        } else if (!quoted && is_white(b)) {
+          break;
+        } else {
+          p += sj_char_at(text, p, nk).len;
+        }
+      }
+    } else {
+      p += sj_char_at(text, p, nk).len;
+    }
+  }
+  return p > text.size() ? text.size() : p;
+}
+
+void run_command_string(Context& cx, std::string_view text) {
+  DepthGuard guard(cx);
+  std::string s(text);   // the commands may replace the text this came from
+  int pending_pops = 0;  // temporary "$" modes to restore at the end
+  int expansions = 0;    // "&" forms met in this string
+  size_t p = skip_white(s, 0);
+
+  while (p < s.size()) {
+    unsigned char c = byte_at(s, p);
+    unsigned char next = byte_at(s, p + 1);
+
+    if (c == '[') {
+      push_mode(cx, -1);
+      cx.eval.ret.clear();
+      p = skip_white(s, p + 1);
+      continue;
+    }
+    if (c == ']') {
+      pop_mode(cx, -1);
+      cx.eval.ret.clear();
+      p = skip_white(s, p + 1);
+      continue;
+    }
+    if (is_digit_byte(c) || ((c == '$' || c == '+') && is_digit_byte(next))) {
+      if (!is_digit_byte(c)) ++p;
+      int n = read_count(s, p);
+      push_mode(cx, n);
+      cx.eval.ret.clear();
+      p = skip_white(s, p);
+      continue;
+    }
+    if ((c == '$' || c == '+') && next == '(') {
+      size_t end = 0;
+      int n = truncate_tag(eval_number(cx, 3, std::string_view(s).substr(p + 1), &end));
+      push_mode(cx, n);
+      cx.eval.ret.clear();
+      p = skip_white(s, p + 1 + end);
+      continue;
+    }
+    if ((c == '$' || c == '+') && next == ']') {
+      pop_mode(cx, -2);
+      p = skip_white(s, p + 2);
+      continue;
+    }
+    if (c == '$' || c == '+') {
+      // The rest of the string runs in a temporary mode.
+      push_mode(cx, -1);
+      ++pending_pops;
+      p = skip_white(s, p + 1);
+      continue;
+    }
+    if (c == '-') {
+      run_command_string(cx, kResetString);
+      if (next == '-') run_command_string(cx, kReplaceOff);
+      while (p < s.size() && s[p] == '-') ++p;
+      p = skip_white(s, p);
+      continue;
+    }
+    if (c == '.') {
+      p = skip_white(s, p + 1);
+      continue;
+    }
+    if (c == '/') {
+      flush_line(cx);
+      cx.eval.ret.clear();
+      p = skip_white(s, p + 1);
+      continue;
+    }
+
+    std::string_view rest = std::string_view(s).substr(p);
+    if (c == '!') {
+      run_external(cx, rest.substr(1));
+      break;
+    }
+    if (c == '#' && next == '#') {
+      define_function(cx, rest.substr(2));
+      cx.eval.ret.clear();
+      break;
+    }
+    if (c == '#') {
+      eval_into_ret(cx, 0, rest.substr(1));
+      break;
+    }
+    if (c == '?') {
+      eval_into_ret(cx, 0, rest.substr(1));
+      message(cx, "%s", cx.eval.ret.c_str());
+      break;
+    }
+    if (c == '&') {
+      if (++expansions > kCommandDepthLimit) fatal_error(cx, "Memory over");
+      std::string expanded = expand_alloc(cx, false, rest.substr(1));
+      s = std::move(expanded);
+      p = skip_white(s, 0);
+      continue;
+    }
+    if (c == '*' || c == ';') break;
+    if (run_command_word(cx, rest)) break;
+
+    size_t end = word_end(cx, s, p);
+    if (end == p) end = p + 1;
+    std::string word = s.substr(p, end - p);
+    execute_word(cx, word);
+    p = skip_white(s, end);
+  }
+
+  while (pending_pops-- > 0) pop_mode(cx, -1);
+}
+
+void execute_word(Context& cx, std::string_view word) {
+  cx.cmd.word.assign(word.data(), word.size());
+  if (word.empty()) return;
+  const bool nk = cx.fmt.nkflag != 0;
+  unsigned char c = static_cast<unsigned char>(word[0]);
+
+  if (c >= 0x80 || is_alpha_byte(c) || c == '_' || c == '$') {
+    if (dispatch_command(cx, word)) {
+      cx.drv.command_line = false;
+      return;
+    }
+    size_t name_end = scan_jname(word, 0, nk);
+    if (name_end < word.size() && is_arg_opener(static_cast<unsigned char>(word[name_end]))) {
+      cx.drv.command_line = false;
+      eval_into_ret(cx, 3, word);
+      return;
+    }
+  }
+
+  cx.drv.command_line = false;
+  std::string_view rest = word.substr(1);
+  switch (c) {
+    case '{':
+    case '"':
+    case '(':
+      eval_into_ret(cx, 3, word);
+      return;
+    case '/':
+      if (!cx.drv.processing && cx.drv.include_depth == 0) flag_parameter(cx, rest, cx.fmt.noprogress);
+      return;
+    case ':': {
+      size_t end = 0;
+      std::string name = unquote_alloc(cx, rest, -1, &end);
+      if (!lookup_symbol(cx, name, 1)) {
+        std::string shown(rest);
+        report_error(cx, "Undefined symbol: %s", shown.c_str());
+      }
+      write_code_bytes(cx, cx.decor.code);
+      return;
+    }
+    case '=':
+      write_raw_codes(cx, rest);
+      return;
+    case '@':
+      if (!rest.empty() && rest[0] == '=') {
+        include_file(cx, rest.substr(1), true);
+      } else {
+        include_file(cx, rest, false);
+      }
+      return;
+    default:
+      report_error(cx, "Unknown command: %s", cx.cmd.word.c_str());
+  }
+}
+
+void push_mode(Context& cx, int tag) {
+  cx.cmd.modes.push_back(ModeRecord{save_mode_block(cx.fmt), static_cast<int16_t>(tag)});
+}
+
+void pop_mode(Context& cx, int tag) {
+  auto& modes = cx.cmd.modes;
+  if (modes.empty()) return;
+  if (tag < 0) {
+    while (modes.back().tag != tag && modes.size() > 1) modes.pop_back();
+  }
+  // The record leaves the stack before the on or off string runs, so that
+  // a string that saves or restores modes itself finds the stack in order.
+  ModeRecord rec = modes.back();
+  modes.pop_back();
+
+  const bool e_on = rec.block[0] != 0;
+  if ((cx.fmt.eflag != 0) != e_on) run_embedded_string(cx, e_on);
+
+  const bool w_on = rec.block[1] != 0;
+  const int width = rec.block[42];
+  if ((cx.fmt.wflag != 0) != w_on && width >= cx.line.xpos) {
+    cx.line.breaklimit = w_on ? 0 : cx.line.xpos;
+  }
+  restore_mode_block(cx.fmt, rec.block);
+}
+
+void count_mode_line(Context& cx) {
+  auto& modes = cx.cmd.modes;
+  if (modes.empty() || modes.back().tag == -1) return;
+  int16_t& tag = modes.back().tag;
+  tag = static_cast<int16_t>(tag - 1);
+  if (tag == 0) pop_mode(cx, 0);
+}

@@ -1,0 +1,246 @@
+#include "driver/include.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "driver/context.h"
+#include "driver/parameters.h"
+#include "input/line_loop.h"
+#include "input/reader.h"
+#include "replace/definitions.h"
+#include "sjis/sjis.h"
+#include "system/console.h"
+#include "system/error.h"
+#include "system/platform.h"
+#include "system/progress.h"
+
+namespace {
+
+bool is_separator(unsigned char b) { return b == '\\' || b == '/'; }
+
+// Byte index of the "." that starts the extension, or npos.  A "." with a
+// directory separator anywhere after it belongs to a directory name; the
+// trail byte of a double-byte character is no separator.
+size_t extension_dot(std::string_view name) {
+  size_t dot = std::string_view::npos;
+  size_t p = 0;
+  while (p < name.size()) {
+    SjChar ch = sj_char_at(name, p, false);
+    if (ch.len == 1) {
+      if (ch.code == '.') dot = p;
+      if (is_separator(static_cast<unsigned char>(ch.code))) dot = std::string_view::npos;
+    }
+    p += ch.len;
+  }
+  return dot;
+}
+
+bool has_extension(std::string_view name) { return extension_dot(name) != std::string_view::npos; }
+
+// What include_file saves of the including input and puts back on every
+// exit.
+class SaveInput {
+ public:
+  explicit SaveInput(Context& cx)
+      : cx_(cx),
+        name_(cx.drv.input_name),
+        input_(cx.drv.input),
+        terminal_(cx.drv.input_terminal),
+        ilineno_(cx.in.ilineno),
+        lfcount_(cx.in.lfcount),
+        depth_(cx.drv.include_depth),
+        limited_(cx.in.limited) {}
+  ~SaveInput() {
+    cx_.drv.input_name = std::move(name_);
+    cx_.drv.input = input_;
+    cx_.drv.input_terminal = terminal_;
+    cx_.in.ilineno = ilineno_;
+    cx_.in.lfcount = lfcount_;
+    cx_.drv.include_depth = depth_;
+    cx_.in.limited = limited_;
+  }
+  SaveInput(const SaveInput&) = delete;
+  SaveInput& operator=(const SaveInput&) = delete;
+
+ private:
+  Context& cx_;
+  std::string name_;
+  Stream* input_;
+  bool terminal_;
+  long ilineno_;
+  long lfcount_;
+  int depth_;
+  bool limited_;
+};
+
+std::unique_ptr<Stream> open_include(Context& cx, const std::string& name, bool exact) {
+  const bool binary = cx.drv.default_binary;
+  std::unique_ptr<Stream> file;
+  if (cx.drv.include_depth < kIncludeDepthLimit) file = cx.sys.open(name, OpenMode::kRead, binary);
+  if (!file && !exact && cx.drv.kobpath && !has_path(name) &&
+      cx.drv.include_depth < kIncludeDepthLimit) {
+    file = cx.sys.open(join_directory(*cx.drv.kobpath, name), OpenMode::kRead, binary);
+  }
+  // Beyond the nesting limit every include fails, which ends include cycles.
+  if (!file) report_error(cx, "Can't open file: %s", name.c_str());
+  return file;
+}
+
+// The body of include_file inside its recovery point.
+void process_include(Context& cx, std::string_view name, bool exact) {
+  if (!cx.drv.processing) {
+    // From the command line or KOB: command lines of the file must work.
+    set_default_mode(cx, false);
+    run_embedded_string(cx, true);
+  }
+  std::string fname(name);
+  if (!exact && !has_extension(fname)) fname = change_extension("KOB", fname);
+
+  std::unique_ptr<Stream> file = open_include(cx, fname, exact);
+
+  PendingAside aside(cx.in);
+  ++cx.drv.include_depth;
+  cx.in.limited = false;
+  cx.drv.input = file.get();
+  take_input_flags(cx);
+  cx.drv.input_name = fname;
+  process_input(cx);
+  show_progress(cx, true);
+}
+
+}  // namespace
+
+void include_file(Context& cx, std::string_view name, bool exact) {
+  {
+    SaveInput keep(cx);
+    try {
+      process_include(cx, name, exact);
+    } catch (const ReportedError&) {
+      // The rest of the included file is abandoned.
+    }
+  }
+  if (cx.drv.include_depth == 0) {
+    set_default_mode(cx, cx.fmt.bflag != 0);
+    if (!cx.fmt.eflag) run_embedded_string(cx, false);
+  }
+}
+
+// --- the output file ---------------------------------------------------------
+
+void set_output(Context& cx, std::string_view name) {
+  DriverState& d = cx.drv;
+  Stream* kept = d.output != nullptr ? d.output : &cx.sys.std_out();
+  const bool stdin_run = d.last_input_name == "(input)";
+
+  if (cx.cmd.extension_flag) {
+    if (stdin_run) return;
+    d.output_name = change_extension(name, d.last_input_name);
+  } else if (!cx.fmt.oflag) {
+    d.output_name = std::string(name);
+  }
+  if (same_name(d.output_name, d.last_input_name)) cx.fmt.oflag = 1;
+  kept->flush();
+
+  if ((cx.cmd.extension_flag || cx.fmt.oflag) && !file_exists(cx, d.last_input_name))
+    report_error(cx, "Can't open file: %s", d.last_input_name.c_str());
+
+  if (cx.fmt.oflag) {
+    // The input file becomes the backup and is read in its place.
+    std::string backup = change_extension("BAK", d.last_input_name);
+    if (cx.sys.exists(backup)) cx.sys.remove(backup);
+    if (!cx.sys.rename(d.last_input_name, backup))
+      report_error(cx, "Can't create .BAK file: %s", backup.c_str());
+    cx.cmd.backup_name = std::move(backup);
+    d.output_name = d.last_input_name;
+  }
+
+  std::unique_ptr<Stream> file = cx.sys.open(d.output_name, OpenMode::kWrite, true);
+  if (!file) report_error(cx, "Can't create file: %s", d.output_name.c_str());
+  d.output = file.get();
+  d.output_files.push_back(std::move(file));
+  take_output_flags(cx);
+}
+
+void output_command(Context& cx, std::string_view param) {
+  if (switch_parameter(cx, param, cx.fmt.oflag)) {
+    size_t q = skip_blanks(param, 0);
+    if (param.substr(q).starts_with("??")) {
+      query_answer(cx, "");
+      return;
+    }
+    cx.fmt.oflag = 0;
+    cx.cmd.extension_flag = !param.empty() && param[0] == '.';
+    if (param.empty() || (param[0] != '.' && param[0] != '=')) invalid_parameter(cx);
+    set_output(cx, param.substr(1));
+    return;
+  }
+  size_t q = skip_blanks(param, 0);
+  if (q < param.size() && param[q] == '?') return;
+  if (cx.fmt.oflag) {
+    if (cx.drv.last_input_name == "(input)") {
+      cx.fmt.oflag = 0;
+      return;
+    }
+    set_output(cx, "");
+  } else {
+    cx.drv.output = &cx.sys.std_out();
+    take_output_flags(cx);
+  }
+}
+
+// --- file names ------------------------------------------------------------
+
+std::string change_extension(std::string_view ext, std::string_view name) {
+  size_t dot = extension_dot(name);
+  std::string out(name.substr(0, dot));
+  out += '.';
+  if (!ext.empty() && ext[0] == '.') ext.remove_prefix(1);
+  out += ext;
+  return out;
+}
+
+std::string join_directory(std::string_view dir, std::string_view name) {
+  size_t e = dir.size();
+  while (e > 0 && dir[e - 1] == ' ') --e;
+  dir = dir.substr(0, e);
+  if (dir.empty()) return std::string(name);
+  std::string out(dir);
+  if (!is_separator(static_cast<unsigned char>(out.back()))) out += '\\';
+  out += name;
+  return out;
+}
+
+bool has_path(std::string_view name) {
+  if (name.empty()) return false;
+  unsigned char c = static_cast<unsigned char>(name[0]);
+  return c == '.' || is_separator(c) || (name.size() > 1 && name[1] == ':');
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (ascii_lower(static_cast<unsigned char>(a[k])) != ascii_lower(static_cast<unsigned char>(b[k])))
+      return false;
+  }
+  return true;
+}
+
+bool file_exists(Context& cx, std::string_view name) { return cx.sys.exists(name); }
+
+// --- memory ----------------------------------------------------------------
+
+void* xmalloc(Context& cx, size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) fatal_error(cx, "Memory over");
+  return block;
+}
+
+void* xrealloc(Context& cx, void* block, size_t size) {
+  if (block == nullptr) return nullptr;
+  void* moved = std::realloc(block, size == 0 ? 1 : size);
+  if (moved == nullptr) fatal_error(cx, "Memory over");
+  return moved;
+}
+
+void xfree(void* block) { std::free(block); }
