@@ -498,15 +498,9 @@ void break_line(Context& cx, int s) {
   // 1. Where to split.
   const int e = L.xpos;
   const int b = std::clamp(find_break(cx, s), 0, e);
-  L.xpos = b;
-  trim_blanks(cx);
-  // 2. Decorations as they were at the split.
-  state_at_break(cx);
-  // 3. One more split in the paragraph.
-  ++L.linebreak;
-  if (L.aindent >= (L.indsetflag ? f.width : b) - 2) L.aindent = L.bindent;
-  // 5. The carried part, without its leading blanks, goes to the scratch
-  // area (before the first part is written, which may rewrite the buffer).
+  // 5. (taken first, while the whole line is in view) The carried part
+  // without its leading blanks goes to the scratch area; control bytes
+  // after a skipped blank stay with the carried part.
   int k = b;
   while (k < e && is_carry_blank(char_at_column(cx, k))) {
     const int nk = next_column(cx, k);
@@ -522,6 +516,13 @@ void break_line(Context& cx, int s) {
   std::array<uint16_t, kColumnCount> rel{};
   for (int i = 0; i <= cols; ++i) rel[i] = static_cast<uint16_t>(L.colpos[k + i] - L.colpos[k]);
   std::copy_n(L.buf.begin() + L.colpos[k], n, L.scratch.begin() + (kLineBufferBytes - n));
+  L.xpos = b;
+  trim_blanks(cx);
+  // 2. Decorations as they were at the split.
+  state_at_break(cx);
+  // 3. One more split in the paragraph.
+  ++L.linebreak;
+  if (L.aindent >= (L.indsetflag ? f.width : b) - 2) L.aindent = L.bindent;
   // 4. The first part goes out; the budget gets the carried bytes back.
   L.byte_budget += L.colpos[e] - L.colpos[b];
   emit_line(cx);
