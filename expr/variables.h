@@ -19,10 +19,10 @@ std::string_view get_user_var(Context& cx, std::string_view name);
 // Stores a copy of text in user variable name; an empty text deletes it.
 void set_user_var(Context& cx, std::string_view name, std::string_view text);
 
-// A system variable's field: a pointer to its 16-bit storage and whether
-// it reads as unsigned.  Null field: no such variable.
+// Whether name (without the period) is a system variable, and whether it
+// reads as an unsigned 16-bit number.
 struct SysVar {
-  void* field = nullptr;
+  bool found = false;
   bool is_unsigned = false;
 };
 SysVar find_sys_var(Context& cx, std::string_view name);
