@@ -14,6 +14,11 @@ using namespace std::string_view_literals;
 
 class EscapeTest : public ::testing::Test {
  protected:
+  EscapeTest() {
+    cx.drv.output = &sys.std_out();
+    cx.drv.input = &sys.std_in();
+  }
+
   // The bytes of one escape written after a backslash, and what is left.
   std::string decode(std::string_view after_backslash, size_t* end = nullptr) {
     std::string out;
@@ -103,7 +108,7 @@ TEST_F(EscapeTest, ReadString) {
       {kNoStop, "a b\\tc"sv, "a b\tc"sv, 6},
       {kNoStop, "ab\0cd"sv, "ab"sv, 2},       // NUL ends the text
       {'\'', "a\"b'"sv, "a\"b"sv, 3},         // double quotes are plain here
-      {'/', "\x82/x/"sv, "\x82/x"sv, 3},       // a pair: 0x2F is no trail byte
+      {'/', "\x82/x/"sv, "\x82"sv, 1},        // 0x2F is no trail byte: it stops
       {'@', "\x82\x40@"sv, "\x82\x40"sv, 2},  // 0x40 is a trail byte here
   };
   for (const auto& c : cases) {
