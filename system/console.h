@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class Stream;
 struct Context;
@@ -28,3 +29,9 @@ void redirect_console(Context& cx);
 
 // "X$XXXXXX" in the TMP directory (when set) made unique; empty on failure.
 std::string temporary_name(Context& cx);
+
+// The command "!": runs an external command through the command
+// interpreter (its output read back as input unless it redirects it), feeds
+// it a block of the following input lines, writes a block to a file, or
+// sets a variable of the environment.  `ret` becomes the exit status.
+void run_external(Context& cx, std::string_view text);
