@@ -215,7 +215,7 @@ void run_command_string(Context& cx, std::string_view text) {
     }
     if (c == '?') {
       eval_into_ret(cx, 0, rest.substr(1));
-      message(cx, "%s", cx.eval.ret.c_str());
+      message(cx, "%s\n", cx.eval.ret.c_str());
       break;
     }
     if (c == '&') {
