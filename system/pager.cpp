@@ -15,8 +15,9 @@ namespace {
 // Shows "-- More --" and takes the answer.
 void wait_for_key(Context& cx) {
   for (;;) {
-    cx.sys.console_write("\x1b[;7m-- More --\x1b[m");
+    // The lines written so far go to the screen before the prompt.
     flush_output_streams(cx);
+    cx.sys.console_write("\x1b[;7m-- More --\x1b[m");
     int key = cx.sys.read_key();
     if (key < 0) {
       // No keyboard: the pager does not stop.
