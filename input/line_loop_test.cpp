@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "driver/command_string.h"
 #include "driver/context.h"
 #include "input/reader.h"
 #include "system/platform.h"
@@ -74,6 +75,36 @@ TEST(LineLoop, ATooLongTextIsFatal) {
   Loop l;
   EXPECT_THROW(run_text(l.cx, std::string(kPushbackSize + 1, 'a')), EndRun);
   EXPECT_NE(l.sys.err().find("Source buffer over"), std::string::npos);
+}
+
+TEST(LineLoop, AnErrorInsideATextEndsOnlyThatText) {
+  Loop l;
+  l.cx.drv.processing = true;
+  run_command_string(l.cx, "e");
+  unread_text(l.cx, "PQ");
+  run_text(l.cx, "a~.zzz\nb");
+  // The error returned to the text's own recovery point: the statements are
+  // told, and the text pending before it is back in front of the input.
+  EXPECT_EQ(l.cx.stmt.control_state, -1);
+  EXPECT_EQ(l.cx.err.error, 1);
+  EXPECT_EQ(pending_text(l.cx.in), "PQ");
+  EXPECT_FALSE(l.cx.in.limited);
+  EXPECT_EQ(l.cx.in.text_depth, 0);
+  EXPECT_NE(l.sys.err().find("Unknown command: zzz"), std::string::npos);
+}
+
+TEST(LineLoop, ProcessInputGoesOnAfterAnError) {
+  MemoryPlatform sys("a\n~.zzz\nb\n");
+  Context cx(sys);
+  cx.drv.input = &sys.std_in();
+  cx.drv.output = &sys.std_out();
+  cx.drv.processing = true;
+  run_command_string(cx, "e");
+  process_input(cx);
+  EXPECT_EQ(cx.err.error, 1);
+  EXPECT_EQ(sys.out(), "a\r\nb\r\n");
+  EXPECT_EQ(sys.err(), "(input)    2 \a*** Unknown command: zzz ***\n");
+  EXPECT_EQ(cx.in.ilineno, 4);
 }
 
 }  // namespace

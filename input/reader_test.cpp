@@ -9,6 +9,7 @@
 
 #include "driver/context.h"
 #include "system/error.h"
+#include "system/interrupt.h"
 #include "system/platform.h"
 
 namespace {
@@ -127,6 +128,14 @@ TEST(Reader, AFullPushbackAreaIsFatal) {
     unread_text(r.cx, "a");
     EXPECT_THROW(unread_text(r.cx, std::string(kPushbackSize, 'b')), EndRun);
   }
+}
+
+TEST(Reader, PushingTextBackNoticesTheInterruptKey) {
+  Reader r("");
+  request_break();
+  EXPECT_THROW(unread_text(r.cx, "a"), EndRun);
+  EXPECT_NE(r.sys.err().find("USER ABORT"), std::string::npos);
+  EXPECT_EQ(g_break_flag, 0);
 }
 
 TEST(Reader, RecordsAndGivesBackLookAhead) {
