@@ -71,17 +71,19 @@ void check_code_size(Context& cx) {
 std::string expand_code(Context& cx, std::string_view text) {
   std::vector<std::string> keep_args;
   keep_args.swap(cx.eval.args);
-  int16_t keep_argc = cx.eval.argc;
-  cx.eval.argc = 0;
   struct Restore {
     Context& cx;
     std::vector<std::string>& args;
     int16_t argc;
+    bool in_function;
     ~Restore() {
       cx.eval.args.swap(args);
       cx.eval.argc = argc;
+      cx.eval.in_function = in_function;
     }
-  } restore{cx, keep_args, keep_argc};
+  } restore{cx, keep_args, cx.eval.argc, cx.eval.in_function};
+  cx.eval.argc = 0;
+  cx.eval.in_function = false;
   return expand_alloc(cx, false, text);
 }
 

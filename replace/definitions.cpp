@@ -370,7 +370,7 @@ void parse_definitions(Context& cx, std::string_view text) {
     }
     if ((flags & kModeFit) && !(flags & (kModeWild | kModeExpand)) &&
         repl.size() > search.size()) {
-      message(cx, "New-string longer than old-string: %s", repl.c_str());
+      message(cx, "New-string longer than old-string: %s\n", repl.c_str());
     }
     add_definition(cx, search, repl, flags, type, static_cast<uint8_t>(number),
                    (flags & kModeSymbol) != 0);

@@ -264,17 +264,19 @@ std::string expand_with_captures(Context& cx, std::string_view repl) {
   std::vector<std::string> args(cx.repl.captures.rbegin(), cx.repl.captures.rend());
   int16_t argc = static_cast<int16_t>(args.empty() ? 0 : args.size() - 1);
   std::swap(args, cx.eval.args);
-  int16_t keep_argc = cx.eval.argc;
-  cx.eval.argc = argc;
   struct Restore {
     Context& cx;
     std::vector<std::string>& args;
     int16_t argc;
+    bool in_function;
     ~Restore() {
       std::swap(args, cx.eval.args);
       cx.eval.argc = argc;
+      cx.eval.in_function = in_function;
     }
-  } restore{cx, args, keep_argc};
+  } restore{cx, args, cx.eval.argc, cx.eval.in_function};
+  cx.eval.argc = argc;
+  cx.eval.in_function = true;
   return expand_alloc(cx, false, repl);
 }
 
