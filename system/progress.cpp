@@ -1,6 +1,7 @@
 // The progress line on standard error.
 #include "system/progress.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <string_view>
 
@@ -30,6 +31,20 @@ std::string file_part(std::string_view name) {
 }
 
 char plural(long long n) { return n == 1 ? ' ' : 's'; }
+
+// printf into a string of any length (names can be long).
+__attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
+  va_list args, copy;
+  va_start(args, fmt);
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  std::string r(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
+  if (n > 0) std::vsnprintf(r.data(), r.size(), fmt, args);
+  va_end(args);
+  r.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return r;
+}
 
 // Takes the names when they changed; false when nothing can be shown.
 bool take_names(Context& cx) {
@@ -76,22 +91,22 @@ void show_progress(Context& cx, bool final) {
   const char* frame = kSpinner[p.spinner];
   const char* in = p.shown_input.c_str();
   const char* out = p.shown_output.c_str();
-  char line[512];
+  std::string line;
   if (cx.fmt.bflag) {
     long long opos = cx.drv.output && !cx.drv.output_device ? cx.drv.output->position() : -1;
     if (opos >= 0) {
-      std::snprintf(line, sizeof line, "\r%s %5lld Byte%c (%3d%%) %s %s %5lld Byte%c\x1b[K\r", in,
+      line = format("\r%s %5lld Byte%c (%3d%%) %s %s %5lld Byte%c\x1b[K\r", in,
                     pos, plural(pos), percent, frame, out, opos, plural(opos));
     } else {
-      std::snprintf(line, sizeof line, "\r%s %5lld Byte%c (%3d%%) %s %s\x1b[K\r", in, pos,
+      line = format("\r%s %5lld Byte%c (%3d%%) %s %s\x1b[K\r", in, pos,
                     plural(pos), percent, frame, out);
     }
   } else if ((cx.fmt.pgflag && !cx.fmt.pxflag) || cx.page.apageno > 1) {
-    std::snprintf(line, sizeof line, "\r%s %4u Line%c (%3d%%) %s %s %2d Page%c\x1b[K\r", in,
+    line = format("\r%s %4u Line%c (%3d%%) %s %s %2d Page%c\x1b[K\r", in,
                   static_cast<unsigned>(ilines), plural(ilines), percent, frame, out,
                   cx.page.apageno, plural(cx.page.apageno));
   } else {
-    std::snprintf(line, sizeof line, "\r%s %4u Line%c (%3d%%) %s %s %4u Line%c\x1b[K\r", in,
+    line = format("\r%s %4u Line%c (%3d%%) %s %s %4u Line%c\x1b[K\r", in,
                   static_cast<unsigned>(ilines), plural(ilines), percent, frame, out,
                   static_cast<unsigned>(olines), plural(olines));
   }
