@@ -91,6 +91,7 @@ SjCode sj_to_jis(SjCode sj) {
 }
 
 size_t sj_strlen(std::string_view s) {
+  if (s.empty()) return 0;
   const void* z = std::memchr(s.data(), 0, s.size());
   return z ? static_cast<size_t>(static_cast<const char*>(z) - s.data()) : s.size();
 }
