@@ -96,6 +96,17 @@ class PageShiftCodes {
   CodeList k_, K_;
 };
 
+class BreakDepth {
+ public:
+  explicit BreakDepth(Context& cx) : cx_(cx) { ++cx.page.break_depth; }
+  ~BreakDepth() { --cx_.page.break_depth; }
+  BreakDepth(const BreakDepth&) = delete;
+  BreakDepth& operator=(const BreakDepth&) = delete;
+
+ private:
+  Context& cx_;
+};
+
 // The footer and page feed of the finished page, the page numbers, the
 // range decision and the header of the new page.
 void finish_and_begin(Context& cx) {
@@ -147,7 +158,10 @@ void end_body_line(Context& cx) {
 }
 
 void page_break(Context& cx) {
-  if (cx.fmt.pxflag) return;
+  // A line that a header or footer text writes while the page is being
+  // changed does not begin yet another page.
+  if (cx.fmt.pxflag || cx.page.break_depth > 0) return;
+  BreakDepth depth(cx);
   send_first_codes(cx);
   if (cx.page.pwidth == 0) take_page_settings(cx);
 

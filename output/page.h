@@ -25,6 +25,7 @@ struct PageState {
   bool hf_changed = false;   // `ph` or `pf` was given since the last page break
   bool end_of_input = false; // all input has been processed
   bool input_started = false;  // the text files have begun to be processed
+  int break_depth = 0;       // page breaks in progress (a header text may write lines)
 
   // Page conversion of the header and footer texts used to match `pp`
   // texts; kept for later pages.
