@@ -18,9 +18,6 @@
 #include "system/console.h"
 #include "system/error.h"
 
-// The command "!" (external commands and file forms).
-void run_external(Context& cx, std::string_view text);
-
 namespace {
 
 // What the word "-" switches off; "--" also runs kReplaceOff.

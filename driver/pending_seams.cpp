@@ -5,9 +5,8 @@
 
 #include "driver/context.h"
 #include "stmt/stmt.h"
+#include "system/console.h"
 #include "system/error.h"
-
-void run_external(Context& cx, std::string_view text);
 
 __attribute__((weak)) bool run_command_word(Context&, std::string_view) { return false; }
 
