@@ -221,6 +221,11 @@ void PosixPlatform::install_break() {
 }
 
 void PosixPlatform::restore_break() {
+  // The end of the run: the console gets its line mode back as well.
+  if (st_->raw) {
+    ::tcsetattr(st_->console_fd, TCSANOW, &st_->saved);
+    st_->raw = false;
+  }
   if (!st_->break_installed) return;
   ::sigaction(SIGINT, &st_->old_action, nullptr);
   st_->break_installed = false;
