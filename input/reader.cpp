@@ -39,6 +39,7 @@ int read_stream_char(Context& cx) {
   InputState& in = cx.in;
   Stream& st = input_stream(cx);
   if (in.ended_stream == &st) return -1;
+  poll_break(cx);
   int b = st.get_byte();
   if (b < 0 || (b == 0x1A && !cx.fmt.bflag)) {
     in.ended_stream = &st;
