@@ -132,7 +132,7 @@ TEST_F(EscapeTest, Quote) {
       {"+"sv, true, "\"\\+\""sv},
       {"a b"sv, true, "\"a\\ b\""sv},
       {"a\"b\\"sv, false, "\"a\\\"b\\\\\""sv},
-      {"??="sv, false, "\"\\?\\?=\""sv},
+      {"?\?="sv, false, "\"\\?\\?=\""sv},
       {"\f\n\r\t"sv, false, "\"\\f\\n\\r\\t\""sv},
       {"\x82\xa0\xb1"sv, false, "\"\x82\xa0\xb1\""sv},
       {"\x82 "sv, false, "\"\\x82 \""sv},  // a lead byte alone
@@ -145,7 +145,7 @@ TEST_F(EscapeTest, Quote) {
 
 TEST_F(EscapeTest, UnquoteUndoesQuote) {
   std::string_view texts[] = {
-      "\x1b" "a"sv, "\0" "1"sv, "a \"b\" \\c"sv, "??=", "\f\n\r\t\x7f" "9"sv, "\x82\xa0\x82"sv,
+      "\x1b" "a"sv, "\0" "1"sv, "a \"b\" \\c"sv, "?\?="sv, "\f\n\r\t\x7f" "9"sv, "\x82\xa0\x82"sv,
       "+-*/ ()"sv,
   };
   for (std::string_view t : texts) {
