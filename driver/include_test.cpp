@@ -1,0 +1,97 @@
+// File names of include and output files, the output file of `o`, memory.
+#include "driver/include.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/context.h"
+#include "system/platform.h"
+
+namespace {
+
+TEST(FileNames, ChangeExtension) {
+  const struct {
+    const char *ext, *name, *want;
+  } cases[] = {
+      {"KOB", "style", "style.KOB"},     {"BAK", "a.txt", "a.BAK"},
+      {".out", "a.txt", "a.out"},         {"KOB", ".\\style", ".\\style.KOB"},
+      {"BAK", "dir.x\\a", "dir.x\\a.BAK"}, {"BAK", "dir.x/a.b.c", "dir.x/a.b.BAK"},
+      {"", "a.txt", "a."},               {"KOB", "\x83\x5c" "a", "\x83\x5c" "a.KOB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(change_extension(c.ext, c.name), c.want) << c.name;
+}
+
+TEST(FileNames, JoinDirectory) {
+  EXPECT_EQ(join_directory("lib", "a.KOB"), "lib\\a.KOB");
+  EXPECT_EQ(join_directory("lib\\", "a.KOB"), "lib\\a.KOB");
+  EXPECT_EQ(join_directory("lib/  ", "a.KOB"), "lib/a.KOB");
+  EXPECT_EQ(join_directory("", "a.KOB"), "a.KOB");
+  EXPECT_EQ(join_directory("   ", "a.KOB"), "a.KOB");
+}
+
+TEST(FileNames, HasPath) {
+  EXPECT_TRUE(has_path(".\\style"));
+  EXPECT_TRUE(has_path("\\lib\\style"));
+  EXPECT_TRUE(has_path("/lib/style"));
+  EXPECT_TRUE(has_path("c:style"));
+  EXPECT_FALSE(has_path("style"));
+  EXPECT_FALSE(has_path("lib\\style"));
+  EXPECT_FALSE(has_path(""));
+}
+
+TEST(FileNames, SameNameIgnoresAsciiCase) {
+  EXPECT_TRUE(same_name("A.TXT", "a.txt"));
+  EXPECT_FALSE(same_name("a.txt", "a.txt "));
+  EXPECT_FALSE(same_name("\x82\xa0", "\x82\x80"));  // only ASCII letters fold
+}
+
+struct OutputFixture : ::testing::Test {
+  MemoryPlatform sys;
+  Context cx{sys};
+  void SetUp() override {
+    cx.drv.output = &sys.std_out();
+    cx.drv.input = &sys.std_in();
+    cx.drv.processing = true;
+    sys.files["a.txt"] = std::make_shared<std::string>("abc\n");
+    cx.drv.last_input_name = "a.txt";
+  }
+};
+
+TEST_F(OutputFixture, ExtensionNamesTheOutputAfterTheInput) {
+  output_command(cx, ".out");
+  EXPECT_EQ(cx.drv.output_name, "a.out");
+  EXPECT_TRUE(sys.exists("a.out"));
+  EXPECT_EQ(cx.fmt.oflag, 0);
+  output_command(cx, "-");
+  EXPECT_EQ(cx.drv.output, &sys.std_out());
+}
+
+TEST_F(OutputFixture, PlainOKeepsTheInputAsBackup) {
+  output_command(cx, "");
+  EXPECT_EQ(cx.fmt.oflag, 1);
+  EXPECT_EQ(cx.cmd.backup_name, "a.BAK");
+  EXPECT_EQ(cx.drv.output_name, "a.txt");
+  ASSERT_TRUE(sys.exists("a.BAK"));
+  EXPECT_EQ(*sys.files["a.BAK"], "abc\n");
+}
+
+TEST_F(OutputFixture, NothingWithStandardInput) {
+  cx.drv.last_input_name = "(input)";
+  output_command(cx, "");
+  EXPECT_EQ(cx.fmt.oflag, 0);
+  EXPECT_EQ(cx.drv.output, &sys.std_out());
+  output_command(cx, ".out");
+  EXPECT_FALSE(sys.exists("(input).out"));
+}
+
+TEST(Memory, ReallocOfNullGivesNull) {
+  MemoryPlatform sys;
+  Context cx{sys};
+  EXPECT_EQ(xrealloc(cx, nullptr, 10), nullptr);
+  void* p = xmalloc(cx, 10);
+  p = xrealloc(cx, p, 100);
+  EXPECT_NE(p, nullptr);
+  xfree(p);
+  xfree(nullptr);
+}
+
+}  // namespace
