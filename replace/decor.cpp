@@ -136,14 +136,6 @@ CodeList* type_list_of(Context& cx, uint8_t type) {
   }
 }
 
-const CodeList& type_list(const Context& cx, TypeList which) { return cx.decor.types[which]; }
-
-bool has_code(const Context& cx, TypeList which) { return cx.decor.types[which] != nullptr; }
-
-bool decoration_in_force(const Context& cx, DecorKind kind) {
-  return cx.decor.lists[kind] != nullptr;
-}
-
 void apply_decoration(Context& cx, const CodeCopy& def) {
   DecorState& d = cx.decor;
   // 1. A decoration that is already in force is taken out first.

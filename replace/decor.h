@@ -91,12 +91,23 @@ CodeList push_code(const CodeList& list, const CodeCopy& c);
 
 // Type list of a type code 3, 5, ... 22, or nullptr when the type has none.
 CodeList* type_list_of(Context& cx, uint8_t type);
+// The per-character path asks these often; they are templates only so that
+// they inline where the run context is complete (C is always Context).
 // The type list, for the output side (kListk etc.).
-const CodeList& type_list(const Context& cx, TypeList which);
+template <typename C>
+inline const CodeList& type_list(const C& cx, TypeList which) {
+  return cx.decor.types[which];
+}
 // Whether a type list holds a code (the writer's "a k code exists").
-bool has_code(const Context& cx, TypeList which);
+template <typename C>
+inline bool has_code(const C& cx, TypeList which) {
+  return cx.decor.types[which] != nullptr;
+}
 // Whether decorations of a kind are in force.
-bool decoration_in_force(const Context& cx, DecorKind kind);
+template <typename C>
+inline bool decoration_in_force(const C& cx, DecorKind kind) {
+  return cx.decor.lists[kind] != nullptr;
+}
 
 // Updates the decoration lists for a typed definition being applied; repl is
 // the replacement to use (expanded when it was).  Records the change.

@@ -527,27 +527,42 @@ int match_definition(Context& cx, std::string_view text, const ReplaceDef& def, 
   return 1;
 }
 
+namespace {
+
+[[gnu::noinline]] int run_command_character(Context& cx) {
+  cx.fill.curc = cx.fill.prevc;
+  execute_command_line(cx, true);
+  cx.fill.solflag = cx.fill.sol2flag = true;
+  return 1;
+}
+
+[[gnu::noinline]] int try_buckets(Context& cx, const DefBucket* own, const DefBucket* zero,
+                                  unsigned key, int curc) {
+  if (own && try_bucket(cx, *own)) return 1;
+  if (zero && (key == 0 || (zero->bflags & 0x02) || can_change_width(static_cast<unsigned>(curc)))) {
+    if (try_bucket(cx, *zero)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int apply_replacements(Context& cx) {
   const int curc = cx.fill.curc;
   // The second command character, at line starts.
   if (cx.fill.solflag && curc > 0 && curc == cx.fmt.mcmddot && cx.fmt.mcmddot != 255 &&
       !cx.fmt.bflag) {
-    cx.fill.curc = cx.fill.prevc;
-    execute_command_line(cx, true);
-    cx.fill.solflag = cx.fill.sol2flag = true;
-    return 1;
+    return run_command_character(cx);
   }
+  if (curc < 0) return 0;
+  // One look-up in the index of first bytes; most characters stop here.
   const DefList& list = cx.repl.main;
-  if (list.buckets.empty() || curc < 0) return 0;
   unsigned key = curc < 0x100 ? ascii_upper(static_cast<unsigned char>(curc))
                               : static_cast<unsigned>(curc) >> 8;
   const DefBucket* own = key != 0 ? list.by_key[key] : nullptr;
-  if (own && try_bucket(cx, *own)) return 1;
   const DefBucket* zero = list.by_key[0];
-  if (zero && (key == 0 || (zero->bflags & 0x02) || can_change_width(static_cast<unsigned>(curc)))) {
-    if (try_bucket(cx, *zero)) return 1;
-  }
-  return 0;
+  if (!own && !zero) return 0;
+  return try_buckets(cx, own, zero, key, curc);
 }
 
 bool lookup_symbol(Context& cx, std::string_view text, int mode) {
