@@ -43,6 +43,16 @@ def main(kob):
     status, out, err = r.finish()
     check(status == 0, "status after escape %d" % status)
     check(out == body(1, 22) + MORE + ERASE, "output after escape %r" % out[-80:])
+
+    # Escape after an error was reported: status 1.  The error line counts
+    # as a line on the screen.
+    r = Run(kob, ["-m", "-e"], b".zzzz\n" + lines(50))
+    r.read_until(MORE)
+    check(r.out == body(1, 21) + MORE, "screen after an error %r" % r.out[-80:])
+    r.send(b"\x1b")
+    status, out, err = r.finish()
+    check(status == 1, "status after error and escape %d" % status)
+    check(err == b"(input)    1 \a*** Unknown command: zzzz ***\n", "stderr %r" % err)
     return 0
 
 
