@@ -323,8 +323,10 @@ void put_char(Context& cx, unsigned c) {
   }
   // The buffer or the column table is full: cut the line here, whatever
   // the settings (only reachable with tabs, long indentation or codes).
+  // Prefix and indentation that do not fit are dropped instead.
   if (L.xpos + width >= kColumnCount - 1 ||
       L.colpos[L.xpos] + kCharReserveBytes > kLineBufferBytes) {
+    if (L.starting) return;
     if (f.wflag && L.xpos > L.bindent) {
       break_line(cx, L.xpos);
       L.hangflag = false;
@@ -340,6 +342,9 @@ void put_char(Context& cx, unsigned c) {
     int pad = width == 4 ? 2 : (width == 2 && is_half_width(c)) ? 1 : 0;
     if (pad) put_codes(cx, pad == 2 ? std::string_view("  ") : std::string_view(" "));
   }
+  // Prefix and indentation never split the line: what leaves no room for
+  // text is dropped when the line start is complete.
+  if (L.starting) return;
   // 6. The byte budget.
   if (f.wlflag) {
     compute_byte_budget(cx);
@@ -445,6 +450,12 @@ void start_line(Context& cx) {
   // 2. Expansion flags from the decorations in force; the prefix begins.
   set_expansion_flags(cx);
   L.prefix = true;
+  struct Starting {
+    bool& flag;
+    bool saved;
+    ~Starting() { flag = saved; }
+  } starting{L.starting, L.starting};
+  L.starting = true;
   // 3. Quote prefix.
   if (f.qflag) write_quote_prefix(cx);
   // 4. Indentation target.

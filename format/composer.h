@@ -73,6 +73,7 @@ struct OutputLine {
   int quote_lineno = -1;
   bool quote_valid = false;
   bool writing_prefix = false;  // a prefix is being written right now
+  bool starting = false;        // start_line is writing prefix and indentation
 };
 
 // Character widths and classes the composer uses.

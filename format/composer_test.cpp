@@ -105,6 +105,16 @@ TEST(Composer, HangingIndentOfFollowingLines) {
   EXPECT_EQ(run("aaa bbb ccc ddd\n", setup), "  aaa bbb\n      ccc\n      ddd\n");
 }
 
+TEST(Composer, IndentationWiderThanTheLineIsDroppedWithoutSplitting) {
+  auto setup = [](FormatState& f) {
+    f.wflag = 255;
+    f.width = 3;
+    f.hflag = 255;
+    f.hvalue = 5;
+  };
+  EXPECT_EQ(run("aaaa bbbb\n", setup), "aaa\na\nbbb\nb\n");
+}
+
 TEST(Composer, IpIndentsOnlyFirstLinesAndNotWithH) {
   auto ip = [](FormatState& f) {
     f.wflag = 255;
