@@ -79,7 +79,10 @@ void write_raw_codes(Context& cx, std::string_view text) {
     if (text[p] == '\\') {
       p = decode_escape(cx, text, p + 1, codes);
     } else {
-      codes += text[p++];
+      // A double-byte character is copied whole: its trail byte may be 0x5C.
+      size_t len = sj_char_at(text, p, cx.fmt.nkflag != 0).len;
+      codes.append(text.substr(p, len));
+      p += len;
     }
   }
   clear_code_buffer(cx);
