@@ -263,3 +263,59 @@ TEST(SjisScan, TrailingSpans) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any bytes at all are read by the rules: the routines agree with each other
+// and stay within the text.
+TEST(SjisString, AnyBytesKeepTheInvariants) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<unsigned char>(seed >> 16);
+  };
+  // bytes drawn mostly from the interesting classes
+  const unsigned char pool[] = {0x00, 0x20, 0x09, 0x41, 0x7F, 0x80, 0x81, 0x9F, 0xA0,
+                                0xB1, 0xDE, 0xDF, 0xE0, 0xFC, 0xFD, 0xFF, 0x40, 0x5C};
+  for (int round = 0; round < 2000; ++round) {
+    std::string s;
+    size_t len = next() % 12;
+    for (size_t i = 0; i < len; ++i) s.push_back(static_cast<char>(pool[next() % sizeof pool]));
+    std::string set;
+    for (size_t i = next() % 4; i > 0; --i)
+      set.push_back(static_cast<char>(pool[next() % sizeof pool]));
+    size_t L = sj_strlen(s);
+    size_t count = sj_count(s);
+    EXPECT_EQ(sj_count_n(s, L), count);
+    EXPECT_LE(sj_offset(s, static_cast<long>(count)), L);
+    EXPECT_EQ(sj_count_n(s, sj_offset(s, static_cast<long>(count))), count);
+    for (size_t n = 0; n <= L + 1; ++n) {
+      EXPECT_LE(sj_count_n(s, n), n);
+      EXPECT_LE(sj_offset(s, static_cast<long>(n)), L);
+      for (bool nk : {false, true}) {
+        EXPECT_LE(rspan_set(n, set, s, nk), n);
+        EXPECT_LE(rcspan_set(n, set, s, nk), n);
+      }
+    }
+    for (bool nk : {false, true}) {
+      EXPECT_LE(span_set(s, set, nk), L);
+      EXPECT_LE(cspan_set(s, set, nk), L);
+      EXPECT_LE(scan_jname(s, 0, nk), s.size());
+    }
+    size_t f = sj_find_any(s, set);
+    EXPECT_TRUE(f == kNpos || f < L);
+    size_t k = sj_skip_set(s, set);
+    EXPECT_TRUE(k == kNpos || k < L);
+    size_t q = sj_find_str(s, set);
+    EXPECT_TRUE(q == kNpos || q + sj_strlen(set) <= L);
+    for (size_t i = 0; i <= L; ++i) {
+      int t = sj_byte_type(s, i);
+      EXPECT_TRUE(t >= -1 && t <= 2);
+      if (t == 2) {
+        EXPECT_EQ(sj_byte_type(s, i - 1), 1);
+      }
+    }
+  }
+}
+
+}  // namespace
