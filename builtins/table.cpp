@@ -6,6 +6,7 @@
 
 #include "builtins/convert_builtins.h"
 #include "builtins/eval_builtins.h"
+#include "stmt/functions.h"
 #include "builtins/string_builtins.h"
 
 namespace {
@@ -31,7 +32,7 @@ double bi_atan2(Context&, const BuiltinArgs& a, std::string&) {
 
 const Builtin kBuiltins[] = {
     // class 2: output, num1
-    {"arg", 2, nullptr}, {"$", 2, nullptr}, {"argtyp", 2, nullptr}, {"get", 2, nullptr},
+    {"arg", 2, bi_arg}, {"$", 2, bi_arg}, {"argtyp", 2, bi_argtyp}, {"get", 2, nullptr},
     {"read", 2, nullptr}, {"srand", 2, nullptr}, {"inkey", 2, nullptr}, {"exit", 2, nullptr},
     {"time", 2, nullptr}, {"valtime", 2, nullptr}, {"setind", 2, nullptr},
     {"setaj", 2, nullptr}, {"cutsp", 2, nullptr}, {"int86x", 2, nullptr},

@@ -49,6 +49,7 @@ struct EvalState {
   // Arguments of the current user-function call: entry 0 is the whole
   // argument text, 1..argc the split arguments.  Empty outside a function.
   std::vector<std::string> args;
+  std::vector<uint8_t> arg_kinds;  // kind of each entry of args
   bool in_function = false;
   int16_t argc = 0;
 

@@ -13,6 +13,7 @@
 #include "expr/variables.h"
 #include "sjis/escape.h"
 #include "sjis/sjis.h"
+#include "stmt/functions.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ std::string env_value(Context& cx, std::string_view name) {
   std::string upper(name.substr(0, kMaxVarName));
   for (char& c : upper) c = static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
   return cx.sys.get_env(upper).value_or("");
-}
-
-// Argument n of the current user function; a negative n counts from the end.
-std::string_view function_arg(Context& cx, long n) {
-  EvalState& e = cx.eval;
-  if (!e.in_function) return {};
-  if (n < 0) n += e.argc + 1;
-  if (n < 0 || n > e.argc || static_cast<size_t>(n) >= e.args.size()) return {};
-  return e.args[n];
 }
 
 // Appends text, within the buffer's limit.
@@ -89,7 +81,7 @@ size_t percent_item(Context& cx, std::string_view text, size_t pos, size_t* end)
       *end = q;
       if (e.noeval) return 0;
       long n = std::strtol(std::string(text.substr(0, q)).c_str(), nullptr, 10);
-      return put_at(cx, pos, function_arg(cx, n));
+      return put_at(cx, pos, function_argument(cx, n));
     }
     std::string_view name = text.substr(q, name_end - q);
     size_t after = 0;

@@ -1,12 +1,40 @@
-// State of statements and user functions: control_state, callee_name.
+// State of statements and user functions: the pending control, the name of
+// the function or statement being run, and the function definitions.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct Context;
 
+// Pending control after a statement: none, continue, break, return (also
+// left by an error inside a block).
+inline constexpr int kControlNone = 0;
+inline constexpr int kControlContinue = 1;
+inline constexpr int kControlBreak = 2;
+inline constexpr int kControlReturn = -1;
+
+// Deepest nesting of user-function calls; deeper calls end the run with
+// "Source buffer over".
+inline constexpr int kMaxCallDepth = 100;
+
+// One user-defined function.
+struct FunctionDef {
+  std::string name;
+  std::string body;
+  int body_kind = 1;      // 1 a command word, 5 a block of lines
+  int mode = 0;           // argument mode: 0 none accepted, 1, 2, 3, 4 or 7
+  int maximum = 0;        // most arguments accepted; -1: the text is not split
+  bool has_locals = false;  // a parameter specification was given
+  std::string locals;     // "@all a b" (names by single blanks) or "!"
+};
+
 struct StmtState {
-  int control_state = 0;  // pending break/continue/return; -1 after an error in a text
+  int control_state = 0;    // pending break/continue/return; -1 after an error in a text
+  std::string callee_name;  // function or statement being run, for messages
+  std::vector<FunctionDef> functions;  // newest first
+  int call_depth = 0;       // user-function calls in progress
 };
 
 // Runs a command-string word that begins with a statement keyword or the
@@ -14,4 +42,13 @@ struct StmtState {
 bool run_command_word(Context& cx, std::string_view text);
 
 // Adds, replaces or removes a user-defined function (the text after "##").
+// Reports "Invalid definition: ##%s".
 void define_function(Context& cx, std::string_view text);
+
+// The definition named name, or null.
+const FunctionDef* find_function(const Context& cx, std::string_view name);
+
+// Calls a function with its argument text; style 1 for a call with
+// parentheses, 0 for command words.  Returns the return value `ret`.
+std::string call_function_def(Context& cx, const FunctionDef& def, std::string_view args,
+                              int style);
