@@ -59,7 +59,8 @@ void write_code_bytes(Context& cx, std::string_view bytes);
 // is written through put_byte.
 void write_line_part(Context& cx, std::string_view bytes, bool continuation);
 // The line end: kanji-out, then the `L` code or CR LF (LF alone with `nr`
-// or `b`), then a pager step.  Writes nothing after a forced end.
+// or `b`), then a pager step.  A line the byte limit has just split still
+// gets its own line end, so the overflowing byte never joins the next line.
 void end_output_line(Context& cx);
 // Before the first output of the run: the `r` codes, then `R`, once.
 void send_first_codes(Context& cx);
