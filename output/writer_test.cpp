@@ -88,6 +88,16 @@ TEST_F(WriterTest, ByteLimitKeepsLaterPiecesWithinTheLimit) {
   EXPECT_EQ(out(), "abcd\r\nefgh\r\nij\r\n");
 }
 
+TEST_F(WriterTest, ByteThatOverflowsTheLimitKeepsItsLineEnd) {
+  cx.fmt.wlflag = 255;
+  cx.fmt.wlvalue = 3;
+  write_bytes(cx, "abcd");
+  end_output_line(cx);
+  write_bytes(cx, "e");
+  end_output_line(cx);
+  EXPECT_EQ(out(), "abc\r\nd\r\ne\r\n");
+}
+
 TEST_F(WriterTest, ByteLimitCountsShiftCodesAndKanjiInAgainAfterASplit) {
   set_code(kListk, "<k>");
   set_code(kListK, "<K>");
