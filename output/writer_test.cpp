@@ -109,6 +109,17 @@ TEST_F(WriterTest, ByteLimitCountsShiftCodesAndKanjiInAgainAfterASplit) {
   EXPECT_EQ(out(), "<k>\x24\x22\x24\x22<K>\r\n<k>\x24\x22<K>\r\n");
 }
 
+TEST_F(WriterTest, ShiftCostWithoutShiftCodes) {
+  cx.fmt.wlflag = 255;
+  cx.fmt.wlvalue = 6;
+  cx.fmt.wkflag = 255;
+  cx.fmt.wkvalue = 2;
+  // a (1), shift (2), one character (2): 5; the next character would make 7.
+  write_bytes(cx, "a\x82\xa0\x82\xa0" "b");
+  end_output_line(cx);
+  EXPECT_EQ(out(), "a\x82\xa0\r\n\x82\xa0\r\nb\r\n");
+}
+
 TEST_F(WriterTest, LeadingBlanksBecomeTabs) {
   cx.fmt.sflag = 255;
   cx.fmt.svalue = 8;
