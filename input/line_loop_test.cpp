@@ -91,6 +91,14 @@ TEST(LineLoop, AnErrorInsideATextEndsOnlyThatText) {
   EXPECT_FALSE(l.cx.in.limited);
   EXPECT_EQ(l.cx.in.text_depth, 0);
   EXPECT_NE(l.sys.err().find("Unknown command: zzz"), std::string::npos);
+
+  // Nothing pending before it: the rest of the text is dropped all the same.
+  Loop e;
+  e.cx.drv.processing = true;
+  run_command_string(e.cx, "e");
+  run_text(e.cx, "a~.zzz\nb");
+  EXPECT_TRUE(pushback_empty(e.cx.in));
+  EXPECT_EQ(e.cx.stmt.control_state, -1);
 }
 
 TEST(LineLoop, ProcessInputGoesOnAfterAnError) {

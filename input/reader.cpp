@@ -213,6 +213,9 @@ void run_text(Context& cx, std::string_view text) {
     line_loop(cx);
     if (cx.fill.curc == -1) cx.fill.curc = cx.fill.prevc;
   } catch (ReportedError&) {
+    // The rest of the text is abandoned with the work in progress, so that
+    // a statement body never goes on as plain input.
+    in.pbpos = kPushbackSize;
     cx.stmt.control_state = -1;
   }
 }

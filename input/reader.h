@@ -97,7 +97,9 @@ void skip_input_blanks(Context& cx);
 void update_input_line(Context& cx);
 
 // Processes the text as input through the line loop, with its own recovery
-// point; pending text is set aside meanwhile and restored afterwards.
+// point; pending text is set aside meanwhile and restored afterwards.  After
+// an error reported inside it, the rest of the text is dropped and the
+// statements' control_state is -1.
 void run_text(Context& cx, std::string_view text);
 
 // The bytes stored in the input line buffer (by read_line, read_ahead or
