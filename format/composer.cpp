@@ -129,6 +129,13 @@ void write_quote_prefix(Context& cx) {
   const int lineno = page_lineno(cx);
   if (!L.quote_valid || L.quote_lineno != lineno || L.quote_source != cx.fmt.qtext) {
     PageAhead ahead(cx);  // page numbers as on the next page when this one is full
+    // Text that the expansion itself formats is split as usual.
+    struct Keep {
+      bool& flag;
+      bool saved;
+      ~Keep() { flag = saved; }
+    } keep{L.starting, L.starting};
+    L.starting = false;
     L.quote_cache = expand_alloc(cx, false, cx.fmt.qtext);
     L.quote_source = cx.fmt.qtext;
     L.quote_lineno = lineno;
