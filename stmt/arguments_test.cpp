@@ -1,0 +1,111 @@
+// Splitting of argument texts by mode and style, and function definitions.
+#include "stmt/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/context.h"
+#include "expr/evaluator.h"
+#include "stmt/stmt.h"
+#include "system/platform.h"
+
+namespace {
+
+struct SplitCase {
+  const char* text;
+  int mode, maximum, style;
+  const char* entries;  // entries 1.. as "kind:text" joined by "|"
+};
+
+std::string show(const ArgList& list) {
+  std::string s;
+  for (size_t i = 1; i < list.size(); ++i) {
+    if (i > 1) s += '|';
+    s += std::to_string(list[i].kind) + ':' + list[i].text;
+  }
+  return s;
+}
+
+struct StmtFixture : ::testing::Test {
+  MemoryPlatform sys;
+  Context cx{sys};
+  void SetUp() override {
+    cx.drv.processing = true;
+    cx.drv.input_name = "t";
+    cx.drv.input = &sys.std_in();
+  }
+  std::string message_of(void (*run)(Context&)) {
+    try {
+      run(cx);
+    } catch (const ReportedError&) {
+      std::string err = sys.err();
+      size_t from = err.rfind("\a*** ") + 5;
+      return err.substr(from, err.rfind(" ***") - from);
+    }
+    return "";
+  }
+};
+
+TEST_F(StmtFixture, SplitByModeAndStyle) {
+  static const SplitCase cases[] = {
+      {"  a b  c", 1, 100, 0, "1:a|1:b|1:c"},
+      {"a  b c", 1, 100, 2, "1:a  |1:b |1:c"},
+      {"1+1, \"x\" \"y\"", 7, 100, 1, "4:2|4:xy"},
+      {"(1+2) \"a b\" c\\td", 7, 100, 0, "4:3|3:a b|3:c\td"},
+      {"%p rest", 2, 100, 0, "2:1 rest"},
+      {"1+1, 2", 4, 100, 0, "4:2|4:2"},
+      {"\"q r\" s", 3, 100, 0, "3:q r|3:s"},
+      {"f(a, b) c", 1, 100, 0, "1:f(a, b)|1:c"},
+      {"", 7, 100, 1, ""},
+      {"a b", 1, -1, 0, ""},
+  };
+  for (const SplitCase& c : cases) {
+    ArgList list = split_arguments(cx, c.text, c.mode, c.maximum, c.style);
+    EXPECT_EQ(show(list), c.entries) << c.text;
+    EXPECT_EQ(list[0].kind, 1);
+  }
+  EXPECT_EQ(split_arguments(cx, "  a b", 1, 100, 0)[0].text, "a b");
+}
+
+TEST_F(StmtFixture, TooManyArguments) {
+  EXPECT_EQ(message_of([](Context& c) {
+              c.stmt.callee_name = "f";
+              split_arguments(c, "1, 2", 7, 1, 1);
+            }),
+            "Too many arguments: f(1, 2)");
+  EXPECT_EQ(message_of([](Context& c) {
+              c.stmt.callee_name = "g";
+              split_arguments(c, "x y", 7, 1, 0);
+            }),
+            "Too many arguments: g x y");
+}
+
+TEST_F(StmtFixture, DefinitionsAndSpecifications) {
+  define_function(cx, "f(@all, a) {x}");
+  EXPECT_EQ(message_of([](Context& c) { define_function(c, "g(!, a) {x}"); }),
+            "Invalid definition: ##g(!, a) {x}");
+  const FunctionDef* f = find_function(cx, "f");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->locals, "@all a");
+  define_function(cx, "h(@all b c : 5) {y}");
+  const FunctionDef* h = find_function(cx, "h");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->locals, "@all b c");
+  EXPECT_EQ(h->mode, 1);
+  EXPECT_EQ(h->maximum, 5);
+  EXPECT_EQ(h->body, "{y}");
+  define_function(cx, "only(@all) {z}");
+  EXPECT_EQ(find_function(cx, "only")->maximum, -1);
+  define_function(cx, "h");
+  EXPECT_EQ(find_function(cx, "h"), nullptr);
+}
+
+TEST_F(StmtFixture, CallsBindParametersAndRestoreTheCaller) {
+  define_function(cx, "f(a, B) {%@a%@B%(.argc)}");
+  EXPECT_EQ(eval_comma_list(cx, "a = 1, f(\"x\", \"y\") a B .argc"), "xy21y0");
+  define_function(cx, "s(!) #a=9");
+  EXPECT_EQ(eval_comma_list(cx, "s() a"), "99");
+}
+
+}  // namespace
