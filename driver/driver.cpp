@@ -3,6 +3,7 @@
 #include "driver/driver.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "driver/command_string.h"
 #include "driver/context.h"
@@ -178,6 +179,9 @@ int run_program(Context& cx, std::string_view program_path,
       start_up(cx, program_path);
       main_sequence(cx, args);
     } catch (const std::bad_alloc&) {
+      fatal_error(cx, "Memory over");
+    } catch (const std::length_error&) {
+      // A text grown past what can be allocated.
       fatal_error(cx, "Memory over");
     } catch (const ReportedError&) {
       // A recovery point always catches these; none is left outside.

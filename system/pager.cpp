@@ -49,8 +49,9 @@ void wait_for_key(Context& cx) {
 void pager_step(Context& cx) {
   bool screen = cx.drv.output_console && !cx.drv.input_terminal;
   if (cx.fmt.dflag && screen) {
-    // Slow output: the status polls take their time; keys stay waiting.
-    for (int i = 0; i < 16 * cx.fmt.dvalue; ++i) cx.sys.key_available();
+    // Slow output: each keyboard status poll takes a moment, as it does on
+    // the console; keys stay waiting.
+    for (int i = 0; i < 16 * cx.fmt.dvalue; ++i) cx.sys.key_wait(1);
   }
   if (!cx.fmt.mflag || !screen || cx.err.pager.remaining <= 0) return;
   if (--cx.err.pager.remaining == 0) wait_for_key(cx);

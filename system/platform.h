@@ -172,6 +172,9 @@ class Platform {
   // Keyboard: whether a key is waiting, and the next key (waits; -1 when
   // there is no keyboard).  console_write writes directly to the screen.
   virtual bool key_available() = 0;
+  // Whether a key is waiting, waiting up to ms milliseconds for one (the
+  // pace of the slow output).
+  virtual bool key_wait(int ms) = 0;
   virtual int read_key() = 0;
   virtual void console_write(std::string_view bytes) = 0;
 };
@@ -199,6 +202,7 @@ class PosixPlatform : public Platform {
   void restore_break() override;
   Stream* redirect_console() override;
   bool key_available() override;
+  bool key_wait(int ms) override;
   int read_key() override;
   void console_write(std::string_view bytes) override;
 
@@ -238,6 +242,7 @@ class MemoryPlatform : public Platform {
   void restore_break() override {}
   Stream* redirect_console() override { return stdin_.get(); }
   bool key_available() override { return !keys.empty(); }
+  bool key_wait(int) override { return !keys.empty(); }
   int read_key() override;
   void console_write(std::string_view bytes) override { console += bytes; }
 

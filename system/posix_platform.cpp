@@ -278,13 +278,18 @@ void make_raw(int fd, bool& raw, struct termios& saved) {
 
 }  // namespace
 
-bool PosixPlatform::key_available() {
-  if (!open_console()) return false;
+bool PosixPlatform::key_available() { return key_wait(0); }
+
+bool PosixPlatform::key_wait(int ms) {
+  if (!open_console()) {
+    if (ms > 0) ::poll(nullptr, 0, ms);
+    return false;
+  }
   make_raw(st_->console_fd, st_->raw, st_->saved);
   struct pollfd p {};
   p.fd = st_->console_fd;
   p.events = POLLIN;
-  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+  return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
 }
 
 int PosixPlatform::read_key() {
