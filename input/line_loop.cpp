@@ -122,8 +122,12 @@ void process_input(Context& cx) {
     ~KeepEnded() { in.ended_stream = ended; }
   } keep_ended{in, in.ended_stream};
   in.ended_stream = nullptr;
-  reset_line(cx);
-  paragraph_start(cx);
+  // A file included in the middle of an output line goes on with that line;
+  // starting afresh would lose the text already on it.
+  if (line_is_blank(cx)) {
+    reset_line(cx);
+    paragraph_start(cx);
+  }
   f.prevc = f.curc = 12;  // the input begins as if after a page break
   cx.eval.noeval = false;
 
