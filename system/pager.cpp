@@ -4,6 +4,7 @@
 #include "driver/context.h"
 #include "driver/driver.h"
 #include "sjis/sjis.h"
+#include "system/interrupt.h"
 #include "system/platform.h"
 
 bool screen_pager_active(Context& cx) {
@@ -19,6 +20,7 @@ void wait_for_key(Context& cx) {
     flush_output_streams(cx);
     cx.sys.console_write("\x1b[;7m-- More --\x1b[m");
     int key = cx.sys.read_key();
+    poll_break(cx);
     if (key < 0) {
       // No keyboard: the pager does not stop.
       cx.sys.console_write("\r\x1b[K\r");

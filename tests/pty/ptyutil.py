@@ -14,11 +14,14 @@ import time
 
 
 class Run:
-    def __init__(self, kob, args, stdin_bytes=None, controlling=True, stdin_tty=False):
+    def __init__(self, kob, args, stdin_bytes=None, controlling=True, stdin_tty=False,
+                 line_mode=False):
         self.master, slave = os.openpty()
         attrs = termios.tcgetattr(slave)
         attrs[1] &= ~termios.OPOST
-        attrs[3] &= ~(termios.ECHO | termios.ICANON)
+        attrs[3] &= ~termios.ECHO
+        if not line_mode:
+            attrs[3] &= ~termios.ICANON
         termios.tcsetattr(slave, termios.TCSANOW, attrs)
 
         def preexec():
@@ -65,6 +68,10 @@ class Run:
     def send(self, keys):
         os.write(self.master, keys)
 
+    def modes(self):
+        """The local modes of the terminal now."""
+        return termios.tcgetattr(self.master)[3]
+
     def finish(self, timeout=20.0):
         self.read_until(None, timeout)
         try:
@@ -73,6 +80,7 @@ class Run:
             self.proc.kill()
             raise
         err = self.proc.stderr.read()
+        self.final_modes = self.modes()
         os.close(self.master)
         return status, self.out, err
 
