@@ -429,9 +429,12 @@ void put_repeat(Context& cx, unsigned c, int n) {
 }
 
 void put_text(Context& cx, std::string_view text) {
-  text = text.substr(0, sj_strlen(text));
-  for (size_t p = 0; p < text.size();) {
-    SjChar ch = sj_char_at(text, p, cx.fmt.nkflag);
+  put_text_bytes(cx, text.substr(0, sj_strlen(text)));
+}
+
+void put_text_bytes(Context& cx, std::string_view bytes) {
+  for (size_t p = 0; p < bytes.size();) {
+    SjChar ch = sj_char_at(bytes, p, cx.fmt.nkflag);
     put_control(cx, ch.code);
     p += ch.len;
   }

@@ -85,8 +85,10 @@ void put_char(Context& cx, unsigned c);
 void put_control(Context& cx, unsigned c);
 // n times put_control; blanks in `sz` mode become full-width blanks.
 void put_repeat(Context& cx, unsigned c, int n);
-// put_control for every character of the text.
+// put_control for every character of the text, up to its first NUL.
 void put_text(Context& cx, std::string_view text);
+// put_control for every character of all the bytes, NUL included.
+void put_text_bytes(Context& cx, std::string_view bytes);
 // Inserts control bytes (decoration codes) at the write position; they take
 // no column.  Bytes that do not fit into the line buffer are dropped.
 void put_codes(Context& cx, std::string_view bytes);
