@@ -175,7 +175,14 @@ void cmd_q(Context& cx, Param p) {
 
 void cmd_p(Context& cx, Param p) {
   numeric_parameter(cx, p, 0, 32767, cx.fmt.pgflag, cx.fmt.nextpage);
-  if (!is_query(p)) page_command_p(cx);
+  if (is_query(p)) return;
+  if (cx.fmt.pgflag) {
+    page_command_p(cx);
+  } else if (cx.fmt.nextpage >= 0) {
+    // With paging off there is no page to break: the number takes effect now.
+    cx.fmt.pageno = cx.fmt.nextpage;
+    cx.fmt.nextpage = -1;
+  }
 }
 
 void cmd_n(Context& cx, Param p) {
