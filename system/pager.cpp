@@ -16,8 +16,10 @@ namespace {
 // Shows "-- More --" and takes the answer.
 void wait_for_key(Context& cx) {
   for (;;) {
-    // The lines written so far go to the screen before the prompt.
+    // The lines written so far go to the screen before the prompt, and the
+    // keyboard is in key-at-a-time mode by the time the prompt shows.
     flush_output_streams(cx);
+    cx.sys.key_available();
     cx.sys.console_write("\x1b[;7m-- More --\x1b[m");
     int key = cx.sys.read_key();
     poll_break(cx);

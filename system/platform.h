@@ -162,11 +162,11 @@ class Platform {
   virtual void install_break() = 0;
   virtual void restore_break() = 0;
 
-  // Makes the keyboard available while standard input carries the text.
-  // Returns the stream the text is read from then (standard input itself
-  // when there is no console to open: the run goes on with no keyboard), or
-  // null when the redirection failed after writing the failed call's error
-  // text to standard error.
+  // Makes the keyboard available while standard input carries the text:
+  // standard input becomes the console, and the returned stream reads the
+  // text (standard input itself when there is no console to open: the run
+  // goes on with no keyboard).  Null when the redirection failed, after the
+  // failed call's error text was written to standard error.
   virtual Stream* redirect_console() = 0;
 
   // Keyboard: whether a key is waiting, and the next key (waits; -1 when

@@ -256,11 +256,14 @@ Stream* PosixPlatform::redirect_console() {
     ::close(text_fd);
     return nullptr;
   }
-  // The same stream goes on reading the text, what it has buffered
-  // included, from the duplicated descriptor.
+  // The stream that was standard input goes on reading the text, what it
+  // has buffered included, from the duplicated descriptor; standard input
+  // is the keyboard from now on.
   static_cast<FdBackend&>(stdin_->backend()).set_fd(text_fd, true);
   static_cast<void>(::fcntl(text_fd, F_SETFD, FD_CLOEXEC));
-  return stdin_.get();
+  redirected_ = std::move(stdin_);
+  stdin_ = std::make_unique<Stream>(std::make_unique<FdBackend>(0, false), false);
+  return redirected_.get();
 }
 
 namespace {
