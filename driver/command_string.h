@@ -23,7 +23,7 @@ struct ModeRecord {
 
 // Deepest nesting of command strings run from command strings (the on and
 // off strings, "&" expansions, "-" and "v"); beyond it the run ends.
-inline constexpr int kCommandDepthLimit = 200;
+inline constexpr int kCommandDepthLimit = 500;
 
 struct CommandState {
   std::vector<ModeRecord> modes;  // the mode stack, top at the back
