@@ -167,7 +167,7 @@ void append_code(Context& cx, const CodeCopy& c) {
   std::string expanded;
   std::string_view bytes = c.repl;
   if (c.flags & 0x0800) {
-    expanded = expand_code(cx, c.repl);
+    expanded = expand_code(cx, std::string(c.repl));
     bytes = expanded;
   }
   std::string& b = cx.decor.code;
@@ -192,12 +192,15 @@ void append_code_bytes(Context& cx, std::string_view bytes) {
 void restart_codes(Context& cx, std::string_view end_code) {
   DecorState& d = cx.decor;
   d.code.clear();
+  const std::string end(end_code);
   for (int k = 0; k < kDecorCount; ++k) {
-    const CodeList& ends = d.types[kEndList[k]];
-    for_each_oldest_first(d.lists[k], [&](const CodeCopy& start) {
+    // Held while walking: expanding a code may run commands that change lists.
+    const CodeList ends = d.types[kEndList[k]];
+    const CodeList starts = d.lists[k];
+    for_each_oldest_first(starts, [&](const CodeCopy& start) {
       for (const CodeNode* e = ends.get(); e; e = e->next.get()) {
         if (e->code.number != start.number) continue;
-        if (e->code.repl != end_code) continue;
+        if (e->code.repl != end) continue;
         append_code(cx, start);
       }
     });
@@ -206,16 +209,18 @@ void restart_codes(Context& cx, std::string_view end_code) {
 
 void list_codes(Context& cx, int number, const CodeList& list) {
   cx.decor.code.clear();
-  for_each_oldest_first(list, [&](const CodeCopy& c) {
+  const CodeList keep = list;
+  for_each_oldest_first(keep, [&](const CodeCopy& c) {
     if (number == 0 || c.number == number) append_code(cx, c);
   });
 }
 
 void list_codes_pairs(Context& cx, const CodeList& first, const CodeList& second) {
   cx.decor.code.clear();
-  for (const CodeNode* p = first.get(); p; p = p->next.get()) {
+  const CodeList keep_first = first, keep_second = second;
+  for (const CodeNode* p = keep_first.get(); p; p = p->next.get()) {
     int number = p->code.number;
-    for_each_oldest_first(second, [&](const CodeCopy& c) {
+    for_each_oldest_first(keep_second, [&](const CodeCopy& c) {
       if (number == 0 || c.number == number) append_code(cx, c);
     });
   }

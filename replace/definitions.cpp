@@ -399,23 +399,6 @@ void run_embedded_string(Context& cx, bool on) {
   run_command_string(cx, text);
 }
 
-void set_embedded_commands(Context& cx, int16_t value) {
-  bool was = cx.fmt.eflag != 0;
-  cx.fmt.eflag = value;
-  bool now = value != 0;
-  if (was != now) run_embedded_string(cx, now);
-}
-
-void set_embedded_on_string(Context& cx, const std::string* text) {
-  cx.fmt.eson = text ? *text : std::string(kDefaultEmbeddedOn);
-  run_embedded_string(cx, false);
-  run_embedded_string(cx, true);
-}
-
-void set_embedded_off_string(Context& cx, const std::string* text) {
-  cx.fmt.ecoff = text ? *text : std::string(kDefaultEmbeddedOff);
-}
-
 bool has_definitions(const Context& cx) { return !cx.repl.main.buckets.empty(); }
 
 std::string dump_search(std::string_view compiled) {

@@ -72,9 +72,6 @@ struct ReplState {
   DefList symbols;  // definitions made with mode S
   const ReplaceDef* current = nullptr;  // under expansion or rescan; never matches
   std::vector<std::string> captures;    // capture stack, top at the back
-  int depth = 0;                        // nesting of replacement texts run as input
-  // The read-ahead of the matcher: text starting at the current character.
-  std::string ahead;
   bool anchor_switch = true;  // matching input text (off during lookup_symbol)
 };
 
@@ -109,15 +106,8 @@ void clear_list(Context& cx, bool symbol_list);
 // every code list; then runs the on string when embedded commands are on.
 void clear_definitions(Context& cx, int level);
 
-// The command `e`: sets `eflag` and runs the on or off string on a change.
-void set_embedded_commands(Context& cx, int16_t value);
-// Runs the on string (on) or the off string; used by `e` and by "]".
+// Runs the on string (on) or the off string: `e`, `es`, `rc` and "]".
 void run_embedded_string(Context& cx, bool on);
-// The command `es`: sets the on string (nullptr: the default), then runs the
-// off string and the on string.
-void set_embedded_on_string(Context& cx, const std::string* text);
-// The command `ec`: sets the off string (nullptr: the default).
-void set_embedded_off_string(Context& cx, const std::string* text);
 
 // Whether any definition of the main list exists (the writer's `r` check).
 bool has_definitions(const Context& cx);

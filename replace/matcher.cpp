@@ -446,7 +446,7 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
   if (flags & kModeExpand) {
     cx.repl.captures.push_back(matched);
     CurrentDef cur(cx, &def);
-    code.repl = expand_with_captures(cx, def.repl);
+    code.repl = expand_with_captures(cx, std::string(code.repl));
   }
   // 4. Mode s.
   if (flags & kModeFit) code.repl = fit_to(code.repl, len, cx.fmt.nkflag != 0);
@@ -598,7 +598,7 @@ bool lookup_symbol(Context& cx, std::string_view text, int mode) {
   if (found->flags & kModeExpand) {
     cx.repl.captures.emplace_back(text);
     CurrentDef cur(cx, found);
-    code.repl = expand_with_captures(cx, found->repl);
+    code.repl = expand_with_captures(cx, std::string(code.repl));
   }
   cx.repl.captures.clear();
   if (code.repl.size() >= kCodeBufferBytes) fatal_error(cx, "Code buffer over");
