@@ -298,6 +298,9 @@ TEST_F(EvalFixture, ExpandAllocAndPercentItems) {
   EXPECT_EQ(expand_percent_alloc(cx, "(1+1)x", &end), "2");
   EXPECT_EQ(end, 5u);
   EXPECT_EQ(evalf_alloc(cx, std::string_view("a%p.%p", 4)), "a1.");
+  EXPECT_EQ(evalf_alloc(cx, "a%p.%p", 4), "a1.");
+  EXPECT_EQ(evalf_alloc(cx, "a%(1+2)b", 4), "");
+  EXPECT_EQ(evalf_alloc(cx, "a%(1+2)b", 7), "a3");
   EXPECT_EQ(unquote_alloc(cx, "\"a b\"\\tc d", 0, &end), "a b\tc");
   EXPECT_EQ(end, 8u);
 }

@@ -3,6 +3,7 @@
 // entries with their evaluation-buffer limit.
 #include "expr/text_conv.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "driver/context.h"
@@ -193,23 +194,24 @@ std::string expand_percent_alloc(Context& cx, std::string_view text, size_t* end
   return out;
 }
 
-std::string evalf_alloc(Context& cx, std::string_view text) {
+std::string evalf_alloc(Context& cx, std::string_view text, size_t length) {
+  length = std::min(length, text.size());
   std::string out;
   UseBuffer use(cx.eval, out, eval_limit(cx));
   EvalState& e = cx.eval;
   size_t pos = 0;
   size_t i = 0;
-  while (i < text.size()) {
+  while (i < length) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '%') {
       size_t after = 0;
       pos += percent_item(cx, text.substr(i + 1), pos, &after);
       i += 1 + after;
-      if (i > text.size()) return {};
+      if (i > length) return {};
       continue;
     }
     size_t n = sj_char_at(text, i, cx.fmt.nkflag).len;
-    if (c == 0) n = 1;
+    if (c == 0 || i + n > length) n = 1;
     pos += put_at(cx, pos, text.substr(i, n));
     i += n;
   }

@@ -24,8 +24,12 @@ size_t expand_percent(Context& cx, std::string_view text, std::string& out, size
 std::string expand_alloc(Context& cx, bool brace, std::string_view text, size_t* end = nullptr);
 std::string expand_percent_alloc(Context& cx, std::string_view text, size_t* end);
 
-// Expands exactly text.size() bytes; an item reaching beyond gives "".
-std::string evalf_alloc(Context& cx, std::string_view text);
+// Expands exactly the first length bytes of text; an item reaching beyond
+// them (into the rest of text) makes the whole result "".
+std::string evalf_alloc(Context& cx, std::string_view text, size_t length);
+inline std::string evalf_alloc(Context& cx, std::string_view text) {
+  return evalf_alloc(cx, text, text.size());
+}
 
 // Reads text as a string: escapes decoded, double quotes toggle a quoted
 // stretch; outside one it ends at terminator (0: white space, -1: only at
