@@ -5,13 +5,14 @@ Usage: kinsoku_corpus.py KOB
 
 Takes the first paragraphs of ../shared/corpus/ja-prose.sjis and mixed.sjis
 (../shared relative to the repository), fills them with `-f -wN` for widths
-20 to 80, and checks every output with ../shared/tools/kinsoku-check.py
+20 to 80 (and at 40 with `ko` and with `a`), and checks every output with ../shared/tools/kinsoku-check.py
 (the formatter's own default line-start and line-end lists) and with a check
 of Western word cuts against the source text:
 
 - no continuation line begins with a character that may not begin a line,
 - no line ends with an opening bracket before a continuation line,
-- no line is wider than the width except by one hanging closing mark,
+- no line is wider than the width except by one hanging closing mark
+  (with `ko` none is wider at all),
 - no Western word is cut unless it fills its line alone,
 - no double-byte character is split, no line keeps trailing blanks.
 
@@ -26,7 +27,9 @@ import sys
 import tempfile
 
 PARAGRAPHS = {"ja-prose.sjis": 400, "mixed.sjis": 200}
-WIDTHS = (20, 30, 40, 50, 60, 70, 80)
+# Widths and extra words: every width plain, then no hanging (no line
+# may pass the width at all) and justification.
+RUNS = [(w, []) for w in (20, 30, 40, 50, 60, 70, 80)] + [(40, ["-ko"]), (40, ["-a"])]
 KT = set("\uff64\uff61,.;:\uff65)]}>\uff63\uff9f\uff9e!?"
          "、。，．；：・！？\u2019\u201d）〕］｝〉》＞」』】")
 BLANKS = " \u3000"
@@ -105,8 +108,8 @@ def main():
             src_path = os.path.join(tmp, "in.sjis")
             with open(src_path, "wb") as f:
                 f.write(src.encode("cp932"))
-            for w in WIDTHS:
-                out = subprocess.run([kob, "-f", "-w%d" % w, src_path], cwd=tmp,
+            for w, extra in RUNS:
+                out = subprocess.run([kob, "-f", "-w%d" % w] + extra + [src_path], cwd=tmp,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                      stdin=subprocess.DEVNULL, check=True).stdout
                 out_path = os.path.join(tmp, "out.sjis")
@@ -120,10 +123,13 @@ def main():
                                                "end_prohibited", "end_ascii_open", "overflow",
                                                "broken_chars", "trailing_blanks")
                           if res[k]}
+                if "-ko" in extra and res["over_width"]:
+                    faults["over_width"] = res["over_width"]
                 text = out.rstrip(b"\x1a").decode("cp932").replace("\r\n", "\n")
                 cuts = word_cuts(src, text)
                 checks += 1
-                label = "%s -w%d: %d lines, fill %.3f" % (name, w, res["lines"], res["fill"])
+                label = "%s -w%d%s: %d lines, fill %.3f" % (name, w, "".join(" " + e for e in extra),
+                                                        res["lines"], res["fill"])
                 if faults or cuts:
                     failures += 1
                     print("FAIL", label, faults, res["start_chars"], res["end_chars"])
