@@ -5,9 +5,9 @@ Usage: kinsoku_corpus.py KOB
 
 Takes the first paragraphs of ../shared/corpus/ja-prose.sjis and mixed.sjis
 (../shared relative to the repository), fills them with `-f -wN` for widths
-20 to 80 (and at 40 with `ko` and with `a`), and checks every output with ../shared/tools/kinsoku-check.py
-(the formatter's own default line-start and line-end lists) and with a check
-of Western word cuts against the source text:
+20 to 80 (and at 40 with `ko` and with `a`), and checks every output with
+../shared/tools/kinsoku-check.py (the formatter's own default line-start and
+line-end lists) and with a check of Western word cuts against the source:
 
 - no continuation line begins with a character that may not begin a line,
 - no line ends with an opening bracket before a continuation line,
