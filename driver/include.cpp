@@ -131,6 +131,8 @@ void include_file(Context& cx, std::string_view name, bool exact) {
 void set_output(Context& cx, std::string_view name) {
   DriverState& d = cx.drv;
   Stream* kept = d.output != nullptr ? d.output : &cx.sys.std_out();
+  const bool kept_is_file = kept != &cx.sys.std_out();
+  const std::string kept_name = d.output_name;
   const bool stdin_run = d.last_input_name == "(input)";
 
   if (cx.cmd.extension_flag) {
@@ -146,12 +148,17 @@ void set_output(Context& cx, std::string_view name) {
     report_error(cx, "Can't open file: %s", d.last_input_name.c_str());
 
   if (cx.fmt.oflag) {
-    // The input file becomes the backup and is read in its place.
+    // The input file becomes the backup and is read in its place.  Once
+    // that is done, a later `o` must not put the output over the backup.
     std::string backup = change_extension("BAK", d.last_input_name);
-    if (cx.sys.exists(backup)) cx.sys.remove(backup);
-    if (!cx.sys.rename(d.last_input_name, backup))
-      report_error(cx, "Can't create .BAK file: %s", backup.c_str());
-    cx.cmd.backup_name = std::move(backup);
+    if (!same_name(cx.cmd.backup_name, backup)) {
+      if (cx.sys.exists(backup)) cx.sys.remove(backup);
+      if (!cx.sys.rename(d.last_input_name, backup))
+        report_error(cx, "Can't create .BAK file: %s", backup.c_str());
+      cx.cmd.backup_name = std::move(backup);
+    } else if (kept_is_file && same_name(kept_name, d.last_input_name)) {
+      return;  // already writing in place of the input
+    }
     d.output_name = d.last_input_name;
   }
 

@@ -74,6 +74,15 @@ TEST_F(OutputFixture, PlainOKeepsTheInputAsBackup) {
   EXPECT_EQ(*sys.files["a.BAK"], "abc\n");
 }
 
+TEST_F(OutputFixture, ASecondOverwriteKeepsTheBackup) {
+  output_command(cx, "");
+  cx.drv.output->write("new");
+  output_command(cx, "");
+  output_command(cx, "-");
+  output_command(cx, "+");
+  EXPECT_EQ(*sys.files["a.BAK"], "abc\n");
+}
+
 TEST_F(OutputFixture, NothingWithStandardInput) {
   cx.drv.last_input_name = "(input)";
   output_command(cx, "");
