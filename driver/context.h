@@ -3,6 +3,7 @@
 // Context is a fresh run (tests and the fuzz target rely on that).
 #pragma once
 
+#include "builtins/file_builtins.h"
 #include "driver/command_string.h"
 #include "driver/driver.h"
 #include "driver/format_state.h"
@@ -17,6 +18,7 @@
 #include "sjis/width.h"
 #include "stmt/stmt.h"
 #include "system/error.h"
+#include "system/machine.h"
 #include "system/platform.h"
 
 struct Context {
@@ -38,5 +40,7 @@ struct Context {
   WidthState width;   // full-width forms of the half-width bytes (hz)
   StmtState stmt;     // user functions, control_state
   ErrorState err;     // error count, recovery depth, pager and progress
+  BuiltinState builtins;  // side file of input, random generator
+  MachineState machine;   // emulated real-mode memory and ports
   Platform& sys;      // the outside world: POSIX, or in-memory for tests
 };
