@@ -1,5 +1,7 @@
 #include "format/kinsoku.h"
 
+#include <cstring>
+
 #include "driver/context.h"
 #include "format/composer.h"
 #include "output/writer.h"
@@ -109,7 +111,12 @@ void set_default_kinsoku_lists(FormatState& fmt) {
 }
 
 bool in_list(std::string_view list, unsigned code) {
-  return code != 0 && sj_find(list, static_cast<SjCode>(code)) != kNpos;
+  if (code == 0) return false;
+  // Most codes are in no list: a byte search for the single or trail byte
+  // rejects them quickly.
+  const unsigned char key = static_cast<unsigned char>(code & 0xFF);
+  if (std::memchr(list.data(), key, list.size()) == nullptr) return false;
+  return sj_find(list, static_cast<SjCode>(code)) != kNpos;
 }
 
 bool is_word_char(const FormatState& fmt, unsigned c) {
