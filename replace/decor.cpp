@@ -1,5 +1,8 @@
 #include "replace/decor.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "driver/context.h"
 #include "expr/text_conv.h"
 #include "system/error.h"
