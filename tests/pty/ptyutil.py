@@ -23,6 +23,7 @@ class Run:
         if not line_mode:
             attrs[3] &= ~termios.ICANON
         termios.tcsetattr(slave, termios.TCSANOW, attrs)
+        self.initial_modes = termios.tcgetattr(slave)[3]
 
         def preexec():
             os.setsid()

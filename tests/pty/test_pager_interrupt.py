@@ -15,7 +15,7 @@ def lines(n):
 def main(kob):
     for key, want_status in ((b"\x03", 3), (b"\x1b", 0)):
         r = Run(kob, ["-m"], lines(50), line_mode=True)
-        before = r.modes()
+        before = r.initial_modes
         r.read_until(MORE)
         check(not (r.modes() & termios.ICANON), "the prompt waits for a single key")
         r.send(key)
