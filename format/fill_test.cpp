@@ -191,3 +191,33 @@ TEST(FillClasses, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SentenceCase {
+  const char* line;
+  unsigned next;
+  bool end;
+};
+
+const SentenceCase kSentenceCases[] = {
+    {"It ends. ", 'T', true},     {"Ask Mr. ", 'S', false},   {"the USA. ", 'N', true},
+    {"Hello. ", 'N', true},       {"see Prof. ", 'X', false}, {"e.g. ", 'T', true},
+    {"why? ", 'N', true},         {"A! ", 'N', true},         {"step 3. ", 'N', true},
+    {"It ends.) ", 'T', true},    {"It ends. ", 't', false},  {"It ends.  ", 'T', false},
+    {"It ends.", 'T', false},     {". ", 'T', false},         {"McDonald. ", 'T', true},
+};
+
+TEST(FillSentenceEnd, FollowsTheWordBeforeTheMark) {
+  for (const SentenceCase& c : kSentenceCases) {
+    MemoryPlatform sys;
+    Context cx(sys);
+    cx.drv.input = &sys.std_in();
+    cx.drv.output = &sys.std_out();
+    paragraph_start(cx);
+    put_text(cx, c.line);
+    EXPECT_EQ(is_sentence_end(cx, c.next), c.end) << c.line << " + " << static_cast<char>(c.next);
+  }
+}
+
+}  // namespace

@@ -120,3 +120,18 @@ TEST(Justify, BlankFillIsTwoByteWithPj) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Justify, ByteBudgetLimitsTheFill) {
+  EXPECT_EQ(run("ab\n", [](FormatState& f) { f.arflag = 255; f.width = 20; }), std::string(18, ' ') + "ab\n");
+  EXPECT_EQ(run("ab\n", [](FormatState& f) {
+              f.arflag = 255;
+              f.width = 20;
+              f.wlflag = 255;
+              f.wlvalue = 10;
+            }),
+            "ab\n");
+}
+
+}  // namespace
