@@ -11,9 +11,9 @@
 
 struct Context;
 
-inline constexpr int kLineBufferBytes = 1026;  // bytes of the line buffer
-inline constexpr int kColumnCount = 260;       // entries of the column table
-inline constexpr int kMaxStretchMarks = 80;    // marks kept per line
+inline constexpr int kLineBufferBytes = 1026;    // bytes of the line buffer
+inline constexpr int kColumnCount = 260;         // entries of the column table
+inline constexpr int kMaxStretchMarks = 80;      // marks kept per line
 inline constexpr int kUnwrappedLimitCols = 250;  // an unwrapped line is cut after this
 
 // Kinds of stretch marks.
@@ -36,23 +36,23 @@ struct OutputLine {
   // Room for the carried part of a split line while the new line is begun.
   std::array<unsigned char, kLineBufferBytes> scratch{};
 
-  int xpos = 0;        // cols in use = column of the next character
-  int bindent = 0;     // cols: where this line's text begins (after prefix, indentation)
-  int aindent = 0;     // cols: indentation of the paragraph's following lines
-  int findent = 0;     // cols: text start of the paragraph's first line
-  int text_start = 0;  // bytes: position of column bindent
-  int linebreak = 0;   // automatic splits made in the current paragraph
-  bool indsetflag = false;    // indentation set explicitly inside the paragraph
-  uint16_t indent_fill = 0;   // character filling indentation beyond `indent`; 0 = blank
+  int xpos = 0;              // cols in use = column of the next character
+  int bindent = 0;           // cols: where this line's text begins (after prefix, indentation)
+  int aindent = 0;           // cols: indentation of the paragraph's following lines
+  int findent = 0;           // cols: text start of the paragraph's first line
+  int text_start = 0;        // bytes: position of column bindent
+  int linebreak = 0;         // automatic splits made in the current paragraph
+  bool indsetflag = false;   // indentation set explicitly inside the paragraph
+  uint16_t indent_fill = 0;  // character filling indentation beyond `indent`; 0 = blank
 
   bool hangflag = false;  // one character already hangs past `width`
   int breaklimit = 0;     // cols: replaces the right limit of the break search; 0 = none
 
   // Byte budget of the `wl` limit.
-  int run_count = 0;       // changes between one-byte and two-byte characters
-  bool double_run = false; // the last character was a two-byte one
-  int shift_cost = 0;      // bytes per change
-  int byte_budget = 0;     // bytes still free on the line
+  int run_count = 0;        // changes between one-byte and two-byte characters
+  bool double_run = false;  // the last character was a two-byte one
+  int shift_cost = 0;       // bytes per change
+  int byte_budget = 0;      // bytes still free on the line
 
   std::array<StretchMark, kMaxStretchMarks> marks{};
   int mark_count = 0;

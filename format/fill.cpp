@@ -15,11 +15,15 @@ namespace {
 
 bool is_half_blank(unsigned c) { return c == 0x20 || c == 0x8640; }
 
-bool in_marks(std::string_view list, unsigned c) { return is_full_width_mark(c) && in_list(list, c); }
+bool in_marks(std::string_view list, unsigned c) {
+  return is_full_width_mark(c) && in_list(list, c);
+}
 
 unsigned ank(unsigned c) { return to_ank(static_cast<uint16_t>(c)); }
 
-bool is_ascii_letter(unsigned c) { return c < 0x80 && is_alpha_byte(static_cast<unsigned char>(c)); }
+bool is_ascii_letter(unsigned c) {
+  return c < 0x80 && is_alpha_byte(static_cast<unsigned char>(c));
+}
 bool is_ascii_upper(unsigned c) { return c < 0x80 && is_upper_byte(static_cast<unsigned char>(c)); }
 bool is_ascii_lower(unsigned c) { return c < 0x80 && is_lower_byte(static_cast<unsigned char>(c)); }
 
@@ -130,8 +134,8 @@ void handle_half_blank(Context& cx) {
   st.solflag = false;
   const unsigned prev = static_cast<unsigned>(st.prevc);
   if (!leading_blank_ignored(cx)) {
-    const bool drop = f.sjflag && !st.leading_blanks &&
-                      (is_fill_blank(prev) || in_marks(f.kslist, prev));
+    const bool drop =
+        f.sjflag && !st.leading_blanks && (is_fill_blank(prev) || in_marks(f.kslist, prev));
     if (!drop) put_char(cx, static_cast<unsigned>(st.curc));
   }
   if (st.leading_blanks) {
@@ -312,7 +316,8 @@ bool paragraph_ends(Context& cx) {
   const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
   // 1.
-  const bool forced = f.iiflag >= 2 || (f.iiflag <= 1 && !f.snflag && (f.acflag || f.arflag || f.abflag));
+  const bool forced =
+      f.iiflag >= 2 || (f.iiflag <= 1 && !f.snflag && (f.acflag || f.arflag || f.abflag));
   // 2.
   if (next_line_blank(cx)) return true;
   // 3. Indentation of the next line.
@@ -418,7 +423,7 @@ bool is_sentence_end(const Context& cx, unsigned c) {
   // 3., 4. The word before the mark.
   int pos = col;
   int letters = 0;
-  unsigned right = 0;      // the letter right of the current one
+  unsigned right = 0;  // the letter right of the current one
   unsigned leftmost = 0;
   while (pos > 0) {
     const int p = prev_column(cx, pos);

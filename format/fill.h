@@ -12,18 +12,18 @@ struct FillState {
   int curc = 0;
   int prevc = 0;
   int prev2c = 0;
-  bool solflag = false;   // at the start of an input line
-  bool sol2flag = false;  // the current input line has been blank so far
+  bool solflag = false;         // at the start of an input line
+  bool sol2flag = false;        // the current input line has been blank so far
   bool leading_blanks = false;  // leading-blank phase of the paragraph
   bool justify_before = false;  // `a` or `ab` was on for the previous character
 };
 
 // Character handlers; each works on cx.fill.curc.
 void handle_tab(Context& cx);
-void handle_half_blank(Context& cx);   // 0x20, 0x8640
-void handle_full_blank(Context& cx);   // 0x8140
+void handle_half_blank(Context& cx);  // 0x20, 0x8640
+void handle_full_blank(Context& cx);  // 0x8140
 void handle_line_feed(Context& cx);
-void handle_other(Context& cx);        // any character that is no blank or control
+void handle_other(Context& cx);  // any character that is no blank or control
 // Vertical tab, form feed, carriage return: start-of-line flags, then put_control.
 void handle_page_control(Context& cx);
 

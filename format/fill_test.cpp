@@ -46,9 +46,9 @@ const FillCase kJoinCases[] = {
      "abc\n漢字\n", "abc 漢字\n"},
     {"kj: none after a kanji", with([](FormatState& f) { f.kjflag = 255; }), "漢字\nabc\n",
      "漢字abc\n"},
-    {"full-width letters are joined with a full-width blank", fill40, "ＡＢ\nＣＤ\n", "ＡＢ　ＣＤ\n"},
-    {"a line ending in a blank keeps it as the only separator", fill40, "abc \ndef\n",
-     "abc def\n"},
+    {"full-width letters are joined with a full-width blank", fill40, "ＡＢ\nＣＤ\n",
+     "ＡＢ　ＣＤ\n"},
+    {"a line ending in a blank keeps it as the only separator", fill40, "abc \ndef\n", "abc def\n"},
     {"sj makes a run of blanks at the line end one", with([](FormatState& f) { f.sjflag = 255; }),
      "abc   \ndef\n", "abc def\n"},
     {"ke: two blanks after a sentence end", with([](FormatState& f) { f.keflag = 255; }),
@@ -88,13 +88,19 @@ const FillCase kParagraphCases[] = {
      with([](FormatState& f) { f.alflag = 255; }), "aaa\n  bbb\n", "aaa\n\n  bbb\n"},
     {"al: one empty line where the input has a blank line",
      with([](FormatState& f) { f.alflag = 255; }), "aaa\n\nbbb\n", "aaa\n\nbbb\n"},
-    {"al with il: the empty line also before a blank input line",
-     with([](FormatState& f) { f.alflag = 255; f.ilflag = 1; }), "aaa\n\nbbb\n", "aaa\n\nbbb\n\n"},
+    {"al with il: the empty line also before a blank input line", with([](FormatState& f) {
+       f.alflag = 255;
+       f.ilflag = 1;
+     }),
+     "aaa\n\nbbb\n", "aaa\n\nbbb\n\n"},
     {"the paragraph end trims blanks", fill40, "abc  \n", "abc\n"},
-    {"sn keeps blanks at a paragraph end", with([](FormatState& f) { f.snflag = 255; }),
-     "abc  \n", "abc  \n"},
-    {"sn still trims a line of indentation only",
-     with([](FormatState& f) { f.snflag = 255; f.indent = 4; }), "\nabc\n", "\n    abc\n"},
+    {"sn keeps blanks at a paragraph end", with([](FormatState& f) { f.snflag = 255; }), "abc  \n",
+     "abc  \n"},
+    {"sn still trims a line of indentation only", with([](FormatState& f) {
+       f.snflag = 255;
+       f.indent = 4;
+     }),
+     "\nabc\n", "\n    abc\n"},
     {"sn keeps leading blanks of the input on a line of its own",
      with([](FormatState& f) { f.snflag = 255; }), "   \nabc\n", "   \nabc\n"},
     {"a command character at a line start ends the paragraph",
@@ -128,10 +134,22 @@ const FillCase kIndentCases[] = {
      "・あいうえおかきくけこさしす\n", "・あいうえおかきくけ\n  こさしす\n"},
     {"a leading full-width blank indents only the first line", with([](FormatState&) {}, 20),
      "　あいうえおかきくけこさしす\n", "　あいうえおかきくけ\nこさしす\n"},
-    {"h indents the following lines", with([](FormatState& f) { f.hflag = 255; f.hvalue = 4; f.indent = 2; }, 20),
+    {"h indents the following lines",
+     with(
+         [](FormatState& f) {
+           f.hflag = 255;
+           f.hvalue = 4;
+           f.indent = 2;
+         },
+         20),
      "aaaa bbbb cccc dddd eeee\n", "  aaaa bbbb cccc\n      dddd eeee\n"},
     {"ip indents the first line of each paragraph",
-     with([](FormatState& f) { f.ipflag = 255; f.ipvalue = 3; }, 20),
+     with(
+         [](FormatState& f) {
+           f.ipflag = 255;
+           f.ipvalue = 3;
+         },
+         20),
      "aaaa bbbb cccc dddd eeee\n", "   aaaa bbbb cccc\ndddd eeee\n"},
     {"ai 2: a tab inside the line sets the indentation, written as a tab",
      with([](FormatState& f) { f.aiflag = 2; }, 20), "ab\tcdef ghij klmn\n",
@@ -149,13 +167,19 @@ const FillCase kIndentCases[] = {
     {"sn keeps leading blanks with ac", with([](FormatState& f) { f.snflag = f.acflag = 255; }, 10),
      "  ab\n", "     ab\n"},
     {"ip drops the leading blanks of the input",
-     with([](FormatState& f) { f.ipflag = 255; f.ipvalue = 3; }, 10), "  ab\n", "   ab\n"},
-    {"b keeps blanks at a paragraph end", with([](FormatState& f) { f.bflag = 255; }),
-     "abc  \n", "abc  \n"},
-    {"ii ignores the input's indentation", with([](FormatState& f) { f.iiflag = 255; }),
-     "   aaa\n", "aaa\n"},
-    {"ac drops the leading blanks", with([](FormatState& f) { f.acflag = 255; }, 10),
-     "  ab\n", "    ab\n"},
+     with(
+         [](FormatState& f) {
+           f.ipflag = 255;
+           f.ipvalue = 3;
+         },
+         10),
+     "  ab\n", "   ab\n"},
+    {"b keeps blanks at a paragraph end", with([](FormatState& f) { f.bflag = 255; }), "abc  \n",
+     "abc  \n"},
+    {"ii ignores the input's indentation", with([](FormatState& f) { f.iiflag = 255; }), "   aaa\n",
+     "aaa\n"},
+    {"ac drops the leading blanks", with([](FormatState& f) { f.acflag = 255; }, 10), "  ab\n",
+     "    ab\n"},
 };
 
 void run_cases(const FillCase* begin, const FillCase* end) {
@@ -169,7 +193,9 @@ TEST(FillParagraphs, EndWhereTheRulesSay) {
   run_cases(std::begin(kParagraphCases), std::end(kParagraphCases));
 }
 
-TEST(FillBlanks, FollowTheSpacingRules) { run_cases(std::begin(kBlankCases), std::end(kBlankCases)); }
+TEST(FillBlanks, FollowTheSpacingRules) {
+  run_cases(std::begin(kBlankCases), std::end(kBlankCases));
+}
 
 TEST(FillIndent, LearnsTheFollowingLinesIndentation) {
   run_cases(std::begin(kIndentCases), std::end(kIndentCases));
@@ -201,11 +227,11 @@ struct SentenceCase {
 };
 
 const SentenceCase kSentenceCases[] = {
-    {"It ends. ", 'T', true},     {"Ask Mr. ", 'S', false},   {"the USA. ", 'N', true},
-    {"Hello. ", 'N', true},       {"see Prof. ", 'X', false}, {"e.g. ", 'T', true},
-    {"why? ", 'N', true},         {"A! ", 'N', true},         {"step 3. ", 'N', true},
-    {"It ends.) ", 'T', true},    {"It ends. ", 't', false},  {"It ends.  ", 'T', false},
-    {"It ends.", 'T', false},     {". ", 'T', false},         {"McDonald. ", 'T', true},
+    {"It ends. ", 'T', true},  {"Ask Mr. ", 'S', false},   {"the USA. ", 'N', true},
+    {"Hello. ", 'N', true},    {"see Prof. ", 'X', false}, {"e.g. ", 'T', true},
+    {"why? ", 'N', true},      {"A! ", 'N', true},         {"step 3. ", 'N', true},
+    {"It ends.) ", 'T', true}, {"It ends. ", 't', false},  {"It ends.  ", 'T', false},
+    {"It ends.", 'T', false},  {". ", 'T', false},         {"McDonald. ", 'T', true},
 };
 
 TEST(FillSentenceEnd, FollowsTheWordBeforeTheMark) {

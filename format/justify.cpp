@@ -54,8 +54,8 @@ int next_mark(const Context& cx, int i) {
 
 void add_justify_gap(Context& cx, unsigned prevc, unsigned c) {
   const FormatState& f = cx.fmt;
-  const bool prev_gap = prevc == 0x20 || prevc == 0x8640 || prevc == 0x8140 ||
-                        in_marks(f.kslist, prevc);
+  const bool prev_gap =
+      prevc == 0x20 || prevc == 0x8640 || prevc == 0x8140 || in_marks(f.kslist, prevc);
   const bool gap = (prev_gap && !in_marks(f.kslist, c)) ||
                    (in_marks(f.kplist, c) && !is_ascii_white(prevc) && !in_marks(f.kplist, prevc));
   if (gap) add_mark(cx, cx.line.xpos, kMarkGap);

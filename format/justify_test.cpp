@@ -35,8 +35,10 @@ TEST(Justify, SpreadsSpareEvenly) {
 
 TEST(Justify, AlternatesTheOddColumns) {
   // Spare 7 over 3 gaps: 2, 2, 3, then 3, 2, 2 on the next line.
-  std::string line1 = word('a', 16) + " " + word('b', 16) + " " + word('c', 16) + " " + word('d', 14);
-  std::string line2 = word('e', 16) + " " + word('f', 16) + " " + word('g', 16) + " " + word('h', 14);
+  std::string line1 =
+      word('a', 16) + " " + word('b', 16) + " " + word('c', 16) + " " + word('d', 14);
+  std::string line2 =
+      word('e', 16) + " " + word('f', 16) + " " + word('g', 16) + " " + word('h', 14);
   const std::string in = line1 + " " + line2 + " endword\n";
   const std::string want = word('a', 16) + blanks(3) + word('b', 16) + blanks(3) + word('c', 16) +
                            blanks(4) + word('d', 14) + "\n" + word('e', 16) + blanks(4) +
@@ -54,8 +56,18 @@ TEST(Justify, LimitsTheColumnsPerGap) {
   const std::string spread = word('a', 8) + blanks(8) + word('b', 8) + blanks(8) + word('c', 8) +
                              blanks(9) + word('d', 8) + blanks(9) + word('e', 6) + rest;
   EXPECT_EQ(run(in, justify72), line + rest);
-  EXPECT_EQ(run(in, [](FormatState& f) { justify72(f); f.avalue = 8; }), spread);
-  EXPECT_EQ(run(in, [](FormatState& f) { f.wflag = 255; f.abflag = 255; }), spread);
+  EXPECT_EQ(run(in,
+                [](FormatState& f) {
+                  justify72(f);
+                  f.avalue = 8;
+                }),
+            spread);
+  EXPECT_EQ(run(in,
+                [](FormatState& f) {
+                  f.wflag = 255;
+                  f.abflag = 255;
+                }),
+            spread);
 }
 
 TEST(Justify, LeavesTheLastLineOfAParagraph) {
@@ -69,15 +81,13 @@ TEST(Justify, NeverStretchesIndentationOrTheBlanksAfterABullet) {
     f.aflag = 255;
     f.aiflag = 255;
   };
-  EXPECT_EQ(run("-  aaaa bbbb cccc dddd eeee\n", setup),
-            "-  aaaa  bbbb   cccc\n   dddd eeee\n");
+  EXPECT_EQ(run("-  aaaa bbbb cccc dddd eeee\n", setup), "-  aaaa  bbbb   cccc\n   dddd eeee\n");
 }
 
 TEST(Justify, CentresWithAc) {
   EXPECT_EQ(run("abcdefghij\n", [](FormatState& f) { f.acflag = 255; }),
             blanks(31) + "abcdefghij\n");
-  EXPECT_EQ(run("abcdefghi\n", [](FormatState& f) { f.acflag = 255; }),
-            blanks(31) + "abcdefghi\n");
+  EXPECT_EQ(run("abcdefghi\n", [](FormatState& f) { f.acflag = 255; }), blanks(31) + "abcdefghi\n");
 }
 
 TEST(Justify, AlignsRightWithAr) {
@@ -115,7 +125,12 @@ TEST(Justify, FillsWithTheCharacterRightOfAKindOneMark) {
 }
 
 TEST(Justify, BlankFillIsTwoByteWithPj) {
-  EXPECT_EQ(run("ab\n", [](FormatState& f) { f.arflag = 255; f.width = 4; f.pjflag = 255; }),
+  EXPECT_EQ(run("ab\n",
+                [](FormatState& f) {
+                  f.arflag = 255;
+                  f.width = 4;
+                  f.pjflag = 255;
+                }),
             "\x86\x40\x86\x40\x85\x81\x85\x82\n");
 }
 
@@ -124,13 +139,19 @@ TEST(Justify, BlankFillIsTwoByteWithPj) {
 namespace {
 
 TEST(Justify, ByteBudgetLimitsTheFill) {
-  EXPECT_EQ(run("ab\n", [](FormatState& f) { f.arflag = 255; f.width = 20; }), std::string(18, ' ') + "ab\n");
-  EXPECT_EQ(run("ab\n", [](FormatState& f) {
-              f.arflag = 255;
-              f.width = 20;
-              f.wlflag = 255;
-              f.wlvalue = 10;
-            }),
+  EXPECT_EQ(run("ab\n",
+                [](FormatState& f) {
+                  f.arflag = 255;
+                  f.width = 20;
+                }),
+            std::string(18, ' ') + "ab\n");
+  EXPECT_EQ(run("ab\n",
+                [](FormatState& f) {
+                  f.arflag = 255;
+                  f.width = 20;
+                  f.wlflag = 255;
+                  f.wlvalue = 10;
+                }),
             "ab\n");
 }
 

@@ -42,9 +42,9 @@ TEST(KinsokuWordChars, FollowTheSwitches) {
     unsigned code;
     bool word, without_kc, without_kn;
   } cases[] = {
-      {'a', true, false, true},     {'Z', true, false, true},    {'5', true, false, true},
-      {'-', false, false, false},   {0xB1, false, false, false}, {0x8260, true, true, false},
-      {0x824F, true, true, false},  {0x839F, true, true, false}, {0x8440, true, true, false},
+      {'a', true, false, true},      {'Z', true, false, true},      {'5', true, false, true},
+      {'-', false, false, false},    {0xB1, false, false, false},   {0x8260, true, true, false},
+      {0x824F, true, true, false},   {0x839F, true, true, false},   {0x8440, true, true, false},
       {0x88A0, false, false, false}, {0x82A0, false, false, false},
   };
   for (const Case& c : cases) {
@@ -76,50 +76,97 @@ void wrap10(FormatState& f) {
 const BreakCase kBreakCases[] = {
     {"full stop one column past the width hangs", wrap10, "あいうえお。かきく\n",
      "あいうえお。\nかきく\n"},
-    {"no hanging takes the previous character down", [](FormatState& f) { wrap10(f); f.koflag = 255; },
+    {"no hanging takes the previous character down",
+     [](FormatState& f) {
+       wrap10(f);
+       f.koflag = 255;
+     },
      "あいうえお。かきく\n", "あいうえ\nお。かきく\n"},
     {"no hanging goes further left past closing marks",
-     [](FormatState& f) { wrap10(f); f.koflag = 255; }, "あいうえ」。かきく\n",
-     "あいう\nえ」。かき\nく\n"},
+     [](FormatState& f) {
+       wrap10(f);
+       f.koflag = 255;
+     },
+     "あいうえ」。かきく\n", "あいう\nえ」。かき\nく\n"},
     {"only the first of two closing marks hangs", wrap10, "あいうえお」。か\n",
      "あいうえ\nお」。か\n"},
     {"a mark in kdlist never hangs",
-     [](FormatState& f) { wrap10(f); f.kdlist = "\x81\x42"; }, "あいうえお。かきく\n",
-     "あいうえ\nお。かきく\n"},
-    {"kx cuts at the overflowing character", [](FormatState& f) { wrap10(f); f.kxflag = 255; },
+     [](FormatState& f) {
+       wrap10(f);
+       f.kdlist = "\x81\x42";
+     },
+     "あいうえお。かきく\n", "あいうえ\nお。かきく\n"},
+    {"kx cuts at the overflowing character",
+     [](FormatState& f) {
+       wrap10(f);
+       f.kxflag = 255;
+     },
      "あいうえお。かきく\n", "あいうえお\n。かきく\n"},
     {"a Western word longer than the line is cut where it fills the line", wrap10,
      "abcdefghijklmno\n", "abcdefghij\nklmno\n"},
     {"a split falls before a blank, which is dropped", wrap10, "abcd efgh ijkl\n",
      "abcd efgh\nijkl\n"},
     {"Western words are kept whole", wrap10, "ab cdefghijk\n", "ab\ncdefghijk\n"},
-    {"kh does not cut between letters", [](FormatState& f) { wrap10(f); f.khflag = 255; },
+    {"kh does not cut between letters",
+     [](FormatState& f) {
+       wrap10(f);
+       f.khflag = 255;
+     },
      "ab cdefghijk\n", "ab\ncdefghijk\n"},
-    {"half-width katakana are split by the kh relaxation", wrap10,
-     "ｱｲｳｴｵｶｷｸｹｺｻｼ\n",
+    {"half-width katakana are split by the kh relaxation", wrap10, "ｱｲｳｴｵｶｷｸｹｺｻｼ\n",
      "ｱｲｳｴｵｶｷｸｹｺ\nｻｼ\n"},
     {"kh cuts a hyphenated word after the hyphen",
-     [](FormatState& f) { wrap10(f); f.khflag = 255; }, "aaaa bbb-ccc\n", "aaaa bbb-\nccc\n"},
+     [](FormatState& f) {
+       wrap10(f);
+       f.khflag = 255;
+     },
+     "aaaa bbb-ccc\n", "aaaa bbb-\nccc\n"},
     {"ka keeps hyphenated words together",
-     [](FormatState& f) { wrap10(f); f.khflag = 255; f.kalist = "-"; }, "aaaa bbb-ccc\n",
-     "aaaa\nbbb-ccc\n"},
-    {"an opening bracket never ends a line", wrap10, "あいうえ「かき」\n",
-     "あいうえ\n「かき」\n"},
+     [](FormatState& f) {
+       wrap10(f);
+       f.khflag = 255;
+       f.kalist = "-";
+     },
+     "aaaa bbb-ccc\n", "aaaa\nbbb-ccc\n"},
+    {"an opening bracket never ends a line", wrap10, "あいうえ「かき」\n", "あいうえ\n「かき」\n"},
     {"indentation leaving two columns is kept",
-     [](FormatState& f) { wrap10(f); f.indent = 8; }, "ab\n", "        ab\n"},
+     [](FormatState& f) {
+       wrap10(f);
+       f.indent = 8;
+     },
+     "ab\n", "        ab\n"},
     {"indentation leaving less than two columns is dropped",
-     [](FormatState& f) { wrap10(f); f.indent = 9; }, "ab\n", "ab\n"},
+     [](FormatState& f) {
+       wrap10(f);
+       f.indent = 9;
+     },
+     "ab\n", "ab\n"},
     {"without kj a half-width character may end a line before a full-width one", wrap10,
      "あいうえaか\n", "あいうえa\nか\n"},
-    {"kk splits only at punctuation", [](FormatState& f) { wrap10(f); f.kkflag = 255; },
+    {"kk splits only at punctuation",
+     [](FormatState& f) {
+       wrap10(f);
+       f.kkflag = 255;
+     },
      "あい、うえおかき\n", "あい、\nうえおかき\n"},
     {"kk without punctuation relaxes to the ordinary rules",
-     [](FormatState& f) { wrap10(f); f.kkflag = 255; }, "あいうえおかき\n",
-     "あいうえお\nかき\n"},
-    {"kz splits only before a blank", [](FormatState& f) { wrap10(f); f.kzflag = 255; },
+     [](FormatState& f) {
+       wrap10(f);
+       f.kkflag = 255;
+     },
+     "あいうえおかき\n", "あいうえお\nかき\n"},
+    {"kz splits only before a blank",
+     [](FormatState& f) {
+       wrap10(f);
+       f.kzflag = 255;
+     },
      "あい　うえおかき\n", "あい\nうえおかき\n"},
     {"kj keeps a half-width character with the full-width one after it",
-     [](FormatState& f) { wrap10(f); f.kjflag = 255; }, "あいうえaか\n", "あいうえ\naか\n"},
+     [](FormatState& f) {
+       wrap10(f);
+       f.kjflag = 255;
+     },
+     "あいうえaか\n", "あいうえ\naか\n"},
 };
 
 TEST(KinsokuBreak, FollowsTheRules) {
