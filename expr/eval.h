@@ -21,7 +21,7 @@ struct UserVar {
 
 // Deepest nesting of the evaluator (groups, operators, nested evaluations)
 // before the run ends with the fatal "Eval buffer over".
-inline constexpr int kMaxEvalDepth = 200;
+inline constexpr int kMaxEvalDepth = 1000;
 
 struct EvalState {
   // --- saved and restored by every evaluation entry ---

@@ -178,10 +178,18 @@ std::string call_function_def(Context& cx, const FunctionDef& def, std::string_v
                               int style) {
   if (cx.stmt.call_depth >= kMaxCallDepth) fatal_error(cx, "Source buffer over");
   bool own_scope = def.locals != "!";
-  CallContext keep(cx, own_scope);
+  // The arguments are evaluated in the caller's scope, with its arguments.
   cx.stmt.callee_name = def.name;
   int mode = def.mode == 0 ? 7 : def.mode;
-  ArgList list = split_arguments(cx, args, mode, def.mode == 0 ? 0 : def.maximum, style);
+  ArgList list;
+  try {
+    list = split_arguments(cx, args, mode, def.mode == 0 ? 0 : def.maximum, style);
+  } catch (...) {
+    cx.stmt.callee_name.clear();
+    throw;
+  }
+  CallContext keep(cx, own_scope);
+  cx.stmt.callee_name = def.name;
   cx.eval.args.clear();
   cx.eval.arg_kinds.clear();
   for (const ArgEntry& e : list) {
