@@ -240,16 +240,15 @@ bool PosixPlatform::open_console() {
 }
 
 Stream* PosixPlatform::redirect_console() {
+  if (!open_console()) {
+    // No console (pipelines, cron, CI): the text stays on standard input
+    // and there is no keyboard.
+    return stdin_.get();
+  }
   int text_fd = ::dup(0);
   if (text_fd < 0) {
     std::perror("dup");
     return nullptr;
-  }
-  if (!open_console()) {
-    // No console (pipelines, cron, CI): the text stays on standard input
-    // and there is no keyboard.
-    ::close(text_fd);
-    return stdin_.get();
   }
   if (::dup2(st_->console_fd, 0) < 0) {
     std::perror("dup2");
