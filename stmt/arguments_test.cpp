@@ -109,3 +109,14 @@ TEST_F(StmtFixture, CallsBindParametersAndRestoreTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StmtFixture, LocalNamesAreHiddenInsideAFunction) {
+  eval_comma_list(cx, "x = 1, $y = 2, X = 3, _z = 4, \x8a\xbf = 5");
+  define_function(cx, "f() {%(x $y X _z \x8a\xbf)}");
+  EXPECT_EQ(eval_comma_list(cx, "f()"), "345");
+  EXPECT_EQ(eval_comma_list(cx, "x $y"), "12");
+}
+
+}  // namespace
