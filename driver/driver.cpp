@@ -9,6 +9,7 @@
 #include "driver/context.h"
 #include "driver/help.h"
 #include "driver/include.h"
+#include "driver/options.h"
 #include "driver/parameters.h"
 #include "expr/evaluator.h"
 #include "input/line_loop.h"
@@ -98,6 +99,7 @@ void start_up(Context& cx, std::string_view program_path) {
 }
 
 void main_sequence(Context& cx, const std::vector<std::string>& args) {
+  if (run_long_option(cx, args)) end_run(cx, 0);  // --help, --version
   if (cx.drv.input_terminal && args.empty()) {
     show_help(cx);
     end_run(cx, 0);

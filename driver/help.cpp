@@ -4,6 +4,7 @@
 #include "driver/context.h"
 #include "system/pager.h"
 #include "system/platform.h"
+#include "system/utf8.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void show_help(Context& cx) {
   cx.drv.input_terminal = false;
   Stream& out = cx.sys.std_out();
   for (const std::string& line : help_lines()) {
-    out.write(line);
+    out.write(text_for_person(cx, out, line));
     out.write("\r\n");
     pager_step(cx);
   }

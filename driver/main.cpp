@@ -1,18 +1,32 @@
 // Program entry: one run on the real platform.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "driver/context.h"
 #include "driver/driver.h"
+#include "driver/options.h"
 #include "system/platform.h"
+#include "system/utf8.h"
 
 int main(int argc, char** argv) {
-  PosixPlatform platform;
+  PosixPlatform real;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // UTF-8 text (--utf8, KOBCODE=utf8), and UTF-8 for a person at a terminal.
+  bool utf8 = take_utf8_option(args, std::getenv("KOBCODE"));
+  Utf8Platform platform(real, utf8,
+                        locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                       std::getenv("LANG")));
+  std::string program = argc > 0 ? argv[0] : "kob";
+  if (utf8) {
+    for (std::string& a : args) a = platform.codec().to_cp932(a);
+    program = platform.codec().to_cp932(program);
+  }
   int status;
   {
     Context cx(platform);
-    status = run_program(cx, argc > 0 ? argv[0] : "kob", args);
+    platform.attach(cx);
+    status = run_program(cx, program, args);
   }
   return status;
 }

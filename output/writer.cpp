@@ -7,9 +7,11 @@
 #include "replace/decor.h"
 #include "sjis/sjis.h"
 #include "sjis/width.h"
+#include "system/error.h"
 #include "system/pager.h"
 #include "system/platform.h"
 #include "system/progress.h"
+#include "system/utf8.h"
 
 namespace {
 
@@ -27,7 +29,21 @@ constexpr uint16_t kSymbolTable[] = {
     0x8173, 0x8174, 0x8177, 0x8178, 0x8179, 0x817A, 0x815C,
 };
 
-inline void raw_byte(Context& cx, unsigned char b) { output_stream(cx).put_byte(b); }
+// A byte of the text: as UTF-8 with --utf8.
+inline void text_byte(Context& cx, unsigned char b) {
+  if (cx.out.utf8) {
+    cx.out.utf8->put(output_stream(cx), b);
+    return;
+  }
+  output_stream(cx).put_byte(b);
+}
+
+// A byte of a line end or page feed, never converted.
+inline void raw_byte(Context& cx, unsigned char b) {
+  Stream& s = output_stream(cx);
+  if (cx.out.utf8) cx.out.utf8->settle(s);
+  s.put_byte(b);
+}
 
 bool jis_shift(const Context& cx) { return has_code(cx, kListk); }
 
@@ -125,8 +141,8 @@ void put_pair(Context& cx, uint16_t c) {
       cx.out.hkanji_mode = true;
     }
   }
-  raw_byte(cx, static_cast<unsigned char>(c >> 8));
-  raw_byte(cx, static_cast<unsigned char>(c & 0xFF));
+  text_byte(cx, static_cast<unsigned char>(c >> 8));
+  text_byte(cx, static_cast<unsigned char>(c & 0xFF));
 }
 
 // A single byte on the shift path.
@@ -137,14 +153,14 @@ void put_single(Context& cx, unsigned char x) {
     unsigned char lead = cx.out.pending_lead;
     cx.out.pending_lead = 0;
     count_bytes(cx, 1);
-    raw_byte(cx, lead);
+    text_byte(cx, lead);
   }
   if (x == '\n') {
     cx.out.byte_count = 0;
   } else {
     count_bytes(cx, 1);
   }
-  raw_byte(cx, x);
+  text_byte(cx, x);
 }
 
 }  // namespace
@@ -161,9 +177,10 @@ void put_byte(Context& cx, unsigned char x) {
   bool shift_path = (cx.fmt.wkflag || jis_shift(cx)) && !cx.fmt.nkflag;
   if (!shift_path) {
     count_bytes(cx, 1);
-    raw_byte(cx, x);
+    text_byte(cx, x);
     return;
   }
+  if (cx.out.utf8 && jis_shift(cx)) fatal_error(cx, "Can't write JIS (k codes) with --utf8");
   if (!cx.out.pending_lead && is_lead(x)) {
     cx.out.pending_lead = x;
     return;
@@ -202,6 +219,7 @@ void put_code_repeat(Context& cx, uint16_t code, int count) {
 
 void write_raw(Context& cx, std::string_view bytes) {
   Stream& s = output_stream(cx);
+  if (cx.out.utf8) cx.out.utf8->settle(s);
   for (char b : bytes) s.put_byte(static_cast<unsigned char>(b));
 }
 
@@ -268,7 +286,7 @@ void end_output_line(Context& cx) {
     if (has_code(cx, kListJ) && !cx.fmt.pnflag) write_raw(cx, list_bytes(cx, kListJ));
   }
   if (cx.out.pending_lead) {
-    raw_byte(cx, cx.out.pending_lead);
+    text_byte(cx, cx.out.pending_lead);
     cx.out.pending_lead = 0;
   }
   cx.out.byte_count = 0;

@@ -11,6 +11,7 @@
 struct Context;
 struct WidthState;
 class Stream;
+class Utf8Writer;
 
 struct WriterState {
   bool kanji_mode = false;    // a kanji-in sequence is written, no kanji-out yet
@@ -20,6 +21,7 @@ struct WriterState {
   bool forced_end = false;    // the byte limit has just ended an output line
   uint32_t progress_bytes = 0;  // bytes written, for the progress display
   bool first_output = true;   // the `r` codes are still to be written
+  Utf8Writer* utf8 = nullptr;  // with --utf8: writes the text bytes as UTF-8
 };
 
 // The stream the writer appends to: the run's output stream (standard

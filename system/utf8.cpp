@@ -1,0 +1,569 @@
+// UTF-8 at the edges of the run: the conversion tables, the private
+// markers, the converting streams and the platform seen through them.
+#include "system/utf8.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/context.h"
+#include "driver/driver.h"
+#include "output/writer.h"
+#include "system/error.h"
+#include "system/progress.h"
+
+namespace {
+
+constexpr uint16_t kGeta = 0x81AC;  // 〓, the mark of a character that cannot be shown
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+constexpr size_t kReadBytes = 16384;    // bytes taken from the file at a time
+constexpr size_t kLongLineBytes = 65536;  // a longer line is converted in pieces
+
+iconv_t handle(void* h) { return static_cast<iconv_t>(h); }
+
+bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The code point of a well-formed sequence of n bytes.
+uint32_t code_point(std::string_view s, size_t n) {
+  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i])); };
+  if (n == 1) return b(0);
+  if (n == 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+  if (n == 3) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+  return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+}
+
+// The user-defined area holds the private markers: 188 trail bytes after
+// each lead 0xF0-0xF9.
+uint16_t marker_code(size_t index) {
+  size_t lead = 0xF0 + index / 188, t = index % 188;
+  size_t trail = t < 63 ? 0x40 + t : 0x80 + (t - 63);
+  return static_cast<uint16_t>(lead << 8 | trail);
+}
+
+long marker_index(uint16_t code) {
+  unsigned lead = code >> 8, trail = code & 0xFF;
+  if (lead < 0xF0 || lead > 0xF9) return -1;
+  long t;
+  if (trail >= 0x40 && trail <= 0x7E) {
+    t = trail - 0x40;
+  } else if (trail >= 0x80 && trail <= 0xFC) {
+    t = 63 + (trail - 0x80);
+  } else {
+    return -1;
+  }
+  return static_cast<long>(lead - 0xF0) * 188 + t;
+}
+
+// Input read through UTF-8: each call converts the next line of the source
+// (a very long one in pieces), so that a problem is reported with its line.
+class Utf8ReadBackend : public StreamBackend {
+ public:
+  Utf8ReadBackend(Utf8Platform& owner, StreamBackend& source, std::unique_ptr<Stream> keep,
+                  std::string name)
+      : owner_(owner), source_(source), keep_(std::move(keep)), name_(std::move(name)) {}
+
+  long read(char* buf, size_t n) override {
+    while (pos_ >= out_.size()) {
+      long r = convert_next();
+      if (r <= 0) return r;
+    }
+    size_t k = std::min(n, out_.size() - pos_);
+    std::memcpy(buf, out_.data() + pos_, k);
+    pos_ += k;
+    return static_cast<long>(k);
+  }
+  bool write(const char* buf, size_t n) override { return source_.write(buf, n); }
+  long long tell() override {
+    long long t = source_.tell();
+    return t < 0 ? -1 : t - static_cast<long long>(in_.size() - ipos_);
+  }
+  long long size() override { return source_.size(); }
+  std::time_t mtime() override { return source_.mtime(); }
+  bool is_terminal() override { return source_.is_terminal(); }
+  bool is_char_device() override { return source_.is_char_device(); }
+  int fd() const override { return source_.fd(); }
+
+ private:
+  // 1 when a piece was converted, else what the source's read gave.
+  long convert_next() {
+    out_.clear();
+    pos_ = 0;
+    size_t end;
+    for (;;) {
+      size_t lf = in_.find('\n', ipos_);
+      if (lf != std::string::npos) {
+        end = lf + 1;
+        break;
+      }
+      if (at_end_) {
+        if (ipos_ >= in_.size()) return 0;
+        end = in_.size();
+        break;
+      }
+      if (in_.size() - ipos_ >= kLongLineBytes) {
+        end = piece_end();
+        break;
+      }
+      if (ipos_ > 0) {
+        in_.erase(0, ipos_);
+        ipos_ = 0;
+      }
+      size_t old = in_.size();
+      in_.resize(old + kReadBytes);
+      long r = source_.read(in_.data() + old, kReadBytes);
+      in_.resize(old + static_cast<size_t>(std::max(r, 0L)));
+      if (r == 0) at_end_ = true;
+      if (r < 0) {
+        if (ipos_ < in_.size()) {
+          end = in_.size();
+          break;
+        }
+        return r;
+      }
+    }
+    std::string_view piece(in_.data() + ipos_, end - ipos_);
+    ipos_ = end;
+    if (first_) {
+      first_ = false;
+      if (piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);  // a byte-order mark
+    }
+    Utf8Codec::Problem problem;
+    owner_.codec().to_cp932(piece, out_, problem);
+    ++line_;
+    if (problem.any) owner_.report(name_, line_, problem.message);
+    if (piece.empty() || piece.back() != '\n') --line_;  // the line goes on in the next piece
+    return 1;
+  }
+
+  // Where a long line without a line feed is cut: before a sequence that
+  // may be incomplete.
+  size_t piece_end() const {
+    size_t end = in_.size();
+    for (size_t back = 0; back < 4 && end > ipos_; ++back) {
+      unsigned char b = static_cast<unsigned char>(in_[end - 1]);
+      if (!is_cont(b)) {
+        if (b >= 0xC0) --end;
+        break;
+      }
+      --end;
+    }
+    return end > ipos_ ? end : in_.size();
+  }
+
+  Utf8Platform& owner_;
+  StreamBackend& source_;
+  std::unique_ptr<Stream> keep_;  // the stream that owns source_, when we own it
+  std::string name_;
+  std::string in_;   // UTF-8 bytes read and not yet converted from ipos_ on
+  size_t ipos_ = 0;
+  std::string out_;  // CP932 bytes of the converted piece, delivered from pos_ on
+  size_t pos_ = 0;
+  long line_ = 0;    // lines of the source converted so far
+  bool at_end_ = false, first_ = true;
+};
+
+// Standard error for a person: each chunk written is shown in UTF-8.  With
+// `always` off, a chunk that is UTF-8 already (a file name of today's
+// system) is left as it is.
+class Utf8ErrBackend : public StreamBackend {
+ public:
+  Utf8ErrBackend(StreamBackend& sink, const Utf8Codec& codec, bool always)
+      : sink_(sink), codec_(codec), always_(always) {}
+  long read(char* buf, size_t n) override { return sink_.read(buf, n); }
+  bool write(const char* buf, size_t n) override {
+    std::string_view chunk(buf, n);
+    if (!always_ && is_valid_utf8(chunk)) return sink_.write(buf, n);
+    std::string text;
+    codec_.to_utf8(chunk, text);
+    return sink_.write(text.data(), text.size());
+  }
+  bool is_terminal() override { return sink_.is_terminal(); }
+  bool is_char_device() override { return sink_.is_char_device(); }
+  int fd() const override { return sink_.fd(); }
+
+ private:
+  StreamBackend& sink_;
+  const Utf8Codec& codec_;
+  bool always_;
+};
+
+}  // namespace
+
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* value = nullptr;
+  for (const char* v : {lc_all, lc_ctype, lang}) {
+    if (v != nullptr && *v != '\0') {
+      value = v;
+      break;
+    }
+  }
+  if (value == nullptr) return false;
+  std::string s(value);
+  size_t dot = s.find('.');
+  if (dot == std::string::npos) return false;
+  std::string codeset = s.substr(dot + 1, s.find('@', dot) - dot - 1);
+  std::string folded;
+  for (char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    folded.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return folded == "utf8";
+}
+
+size_t utf8_sequence_bytes(std::string_view s) {
+  if (s.empty()) return 0;
+  unsigned char b = static_cast<unsigned char>(s[0]);
+  size_t n;
+  uint32_t min;
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if (!is_cont(static_cast<unsigned char>(s[i]))) return 0;
+  uint32_t cp = code_point(s, n);
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = utf8_sequence_bytes(s.substr(i));
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+// --- Utf8Codec ---
+
+Utf8Codec::Utf8Codec() : table_(65536, 0), markers_(kMarkerCount) {
+  iconv_t in = iconv_open("CP932", "UTF-8");
+  if (in != reinterpret_cast<iconv_t>(-1)) to_sjis_ = in;
+  iconv_t out = iconv_open("UTF-8", "CP932");
+  if (out == reinterpret_cast<iconv_t>(-1)) return;
+  // Every byte and every pair, once: the output side then needs no iconv.
+  auto fill = [&](uint16_t code) {
+    char src[2];
+    size_t n = 0;
+    if (code > 0xFF) src[n++] = static_cast<char>(code >> 8);
+    src[n++] = static_cast<char>(code & 0xFF);
+    char dst[8];
+    char* ip = src;
+    char* op = dst;
+    size_t il = n, ol = sizeof dst;
+    iconv(out, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(out, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return;
+    size_t len = static_cast<size_t>(op - dst);
+    if (len == 0 || len > 3) return;
+    uint32_t v = static_cast<uint32_t>(len) << 24;
+    for (size_t i = 0; i < len; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(dst[i])) << (8 * i);
+    table_[code] = v;
+  };
+  for (unsigned b = 0; b < 0x100; ++b) {
+    if (!is_lead(static_cast<unsigned char>(b))) fill(static_cast<uint16_t>(b));
+  }
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!is_lead(static_cast<unsigned char>(lead))) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (is_trail(static_cast<unsigned char>(trail))) fill(static_cast<uint16_t>(lead << 8 | trail));
+    }
+  }
+  iconv_close(out);
+}
+
+Utf8Codec::~Utf8Codec() {
+  if (to_sjis_) iconv_close(handle(to_sjis_));
+}
+
+const std::string* Utf8Codec::marker_text(uint16_t code) const {
+  long i = marker_index(code);
+  if (i < 0 || markers_[static_cast<size_t>(i)].empty()) return nullptr;
+  return &markers_[static_cast<size_t>(i)];
+}
+
+void Utf8Codec::put_marker(std::string_view original, std::string& out, Problem& problem) {
+  auto found = marker_of_.find(std::string(original));
+  uint16_t code = 0;
+  if (found != marker_of_.end()) {
+    code = found->second;
+  } else if (markers_used_ < kMarkerCount) {
+    // From the top of the area down, away from the user's own characters.
+    size_t index = kMarkerCount - 1 - markers_used_++;
+    code = marker_code(index);
+    markers_[index] = std::string(original);
+    marker_of_.emplace(std::string(original), code);
+  }
+  if (code == 0) {
+    code = kGeta;
+    if (!problem.any) {
+      size_t n = utf8_sequence_bytes(original);
+      char text[64];
+      std::snprintf(text, sizeof text, "Character not in CP932: U+%04X",
+                    static_cast<unsigned>(n ? code_point(original, n) : 0xFFFD));
+      problem = {true, text};
+    }
+  }
+  out.push_back(static_cast<char>(code >> 8));
+  out.push_back(static_cast<char>(code & 0xFF));
+}
+
+void Utf8Codec::convert_run(std::string_view run, std::string& out, Problem& problem) {
+  char* ip = const_cast<char*>(run.data());
+  size_t il = run.size();
+  while (il > 0) {
+    if (!to_sjis_) {
+      out.append(ip, il);
+      return;
+    }
+    size_t old = out.size();
+    out.resize(old + il + 16);
+    char* op = out.data() + old;
+    size_t ol = il + 16;
+    size_t r = iconv(handle(to_sjis_), &ip, &il, &op, &ol);
+    int e = errno;
+    out.resize(static_cast<size_t>(op - out.data()));
+    if (r != static_cast<size_t>(-1)) break;
+    if (e == E2BIG) continue;
+    // A character CP932 lacks, or bytes that are no UTF-8.
+    size_t n = utf8_sequence_bytes(std::string_view(ip, il));
+    if (n > 0) {
+      put_marker(std::string_view(ip, n), out, problem);
+    } else {
+      if (!problem.any) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Invalid UTF-8 byte: 0x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(*ip)));
+        problem = {true, text};
+      }
+      Problem ignored;
+      put_marker(kReplacement, out, ignored);
+      n = 1;
+    }
+    ip += n;
+    il -= n;
+  }
+}
+
+void Utf8Codec::to_cp932(std::string_view s, std::string& out, Problem& problem) {
+  // The characters U+E000-U+E757 would take codes of the markers' area:
+  // they become markers themselves.
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = s.find('\xEE', i);
+    if (j == std::string_view::npos) j = s.size();
+    convert_run(s.substr(i, j - i), out, problem);
+    if (j >= s.size()) break;
+    size_t n = utf8_sequence_bytes(s.substr(j));
+    if (n == 3 && code_point(s.substr(j), 3) <= 0xE757) {
+      put_marker(s.substr(j, 3), out, problem);
+      i = j + 3;
+    } else {
+      size_t k = j + 1;
+      while (k < s.size() && s[k] != '\xEE') ++k;
+      // Up to the next candidate, through iconv (which also judges s[j]).
+      convert_run(s.substr(j, k - j), out, problem);
+      i = k;
+    }
+  }
+}
+
+std::string Utf8Codec::to_cp932(std::string_view utf8) {
+  std::string out;
+  Problem problem;
+  to_cp932(utf8, out, problem);
+  return out;
+}
+
+void Utf8Codec::append_code(std::string& out, uint16_t code) const {
+  if (code >= 0xF040) {
+    if (const std::string* m = marker_text(code)) {
+      out += *m;
+      return;
+    }
+  }
+  uint32_t v = table_[code];
+  size_t len = v >> 24;
+  if (len == 0) {
+    out += kReplacement;
+    return;
+  }
+  for (size_t i = 0; i < len; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void Utf8Codec::put_code(Stream& s, uint16_t code) const {
+  if (code >= 0xF040) {
+    if (const std::string* m = marker_text(code)) {
+      s.write(*m);
+      return;
+    }
+  }
+  uint32_t v = table_[code];
+  size_t len = v >> 24;
+  if (len == 0) {
+    s.write(kReplacement);
+    return;
+  }
+  for (size_t i = 0; i < len; ++i) s.put_byte(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
+}
+
+void Utf8Codec::to_utf8(std::string_view s, std::string& out) const {
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+    } else if (is_lead(b) && i + 1 < s.size() && is_trail(static_cast<unsigned char>(s[i + 1]))) {
+      append_code(out, static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(s[i + 1])));
+      ++i;
+    } else {
+      append_code(out, b);
+    }
+  }
+}
+
+std::string Utf8Codec::to_utf8(std::string_view cp932) const {
+  std::string out;
+  to_utf8(cp932, out);
+  return out;
+}
+
+// --- Utf8Platform ---
+
+Utf8Platform::Utf8Platform(Platform& inner, bool text, bool screen)
+    : inner_(inner), text_(text), screen_(screen), writer_(codec_) {
+  Stream& err = inner_.std_err();
+  if (text_ || (screen_ && err.is_terminal())) {
+    err_ = std::make_unique<Stream>(std::make_unique<Utf8ErrBackend>(err.backend(), codec_, text_),
+                                    err.binary());
+  }
+}
+
+Utf8Platform::~Utf8Platform() {
+  if (in_) in_->flush();
+  if (err_) err_->flush();
+}
+
+void Utf8Platform::attach(Context& cx) {
+  cx_ = &cx;
+  if (text_) cx.out.utf8 = &writer_;
+}
+
+std::string Utf8Platform::for_person(Stream& s, std::string_view bytes) {
+  if (text_) return codec_.to_utf8(bytes);
+  if (screen_ && s.is_terminal() && !is_valid_utf8(bytes)) return codec_.to_utf8(bytes);
+  return std::string(bytes);
+}
+
+std::string text_for_person(Context& cx, Stream& s, std::string_view bytes) {
+  if (auto* p = dynamic_cast<Utf8Platform*>(&cx.sys)) return p->for_person(s, bytes);
+  return std::string(bytes);
+}
+
+std::string Utf8Platform::outside(std::string_view name) const {
+  return text_ ? codec_.to_utf8(name) : std::string(name);
+}
+
+Stream& Utf8Platform::std_in() {
+  if (!text_) return inner_.std_in();
+  if (redirected_) return inner_.std_in();
+  if (!in_) {
+    in_source_ = &inner_.std_in();
+    in_ = std::make_unique<Stream>(
+        std::make_unique<Utf8ReadBackend>(*this, in_source_->backend(), nullptr, "(input)"),
+        in_source_->binary());
+  }
+  return *in_;
+}
+
+Stream* Utf8Platform::redirect_console() {
+  if (!text_) return inner_.redirect_console();
+  Stream& mine = std_in();
+  Stream* text = inner_.redirect_console();
+  if (text == nullptr) return nullptr;
+  // The stream we read through goes on carrying the text; when the inner
+  // platform has a new standard input now, it is the keyboard.
+  if (&inner_.std_in() != in_source_) redirected_ = true;
+  return &mine;
+}
+
+std::unique_ptr<Stream> Utf8Platform::open(std::string_view name, OpenMode mode, bool binary) {
+  std::unique_ptr<Stream> s = inner_.open(outside(name), mode, binary);
+  if (!s || !text_ || mode != OpenMode::kRead) return s;
+  StreamBackend& source = s->backend();
+  return std::make_unique<Stream>(
+      std::make_unique<Utf8ReadBackend>(*this, source, std::move(s), std::string(name)), binary);
+}
+
+bool Utf8Platform::exists(std::string_view name) { return inner_.exists(outside(name)); }
+
+bool Utf8Platform::stat(std::string_view name, FileInfo& info) {
+  return inner_.stat(outside(name), info);
+}
+
+bool Utf8Platform::rename(std::string_view from, std::string_view to) {
+  return inner_.rename(outside(from), outside(to));
+}
+
+bool Utf8Platform::remove(std::string_view name) { return inner_.remove(outside(name)); }
+
+std::string Utf8Platform::make_temporary(std::string_view templ) {
+  std::string made = inner_.make_temporary(outside(templ));
+  return text_ ? codec_.to_cp932(made) : made;
+}
+
+std::optional<std::string> Utf8Platform::get_env(std::string_view name) {
+  std::optional<std::string> v = inner_.get_env(outside(name));
+  if (v && text_) return codec_.to_cp932(*v);
+  return v;
+}
+
+void Utf8Platform::set_env(std::string_view name, std::string_view value) {
+  inner_.set_env(outside(name), outside(value));
+}
+
+int Utf8Platform::run_command(std::string_view command) {
+  if (err_) err_->flush();
+  return inner_.run_command(outside(command));
+}
+
+void Utf8Platform::console_write(std::string_view bytes) {
+  if (text_ || screen_) {
+    inner_.console_write(codec_.to_utf8(bytes));
+    return;
+  }
+  inner_.console_write(bytes);
+}
+
+void Utf8Platform::report(std::string_view name, long line, const std::string& message) {
+  if (cx_ == nullptr) return;
+  Context& cx = *cx_;
+  ++cx.err.error;
+  flush_output_streams(cx);
+  finish_progress(cx);
+  char number[32];
+  std::snprintf(number, sizeof number, " %4u \a*** ", static_cast<unsigned>(line));
+  Stream& err = std_err();
+  err.write(name);
+  err.write(number);
+  err.write(message);
+  err.write(" ***\n");
+  err.flush();
+}

@@ -1,0 +1,182 @@
+// UTF-8 at the edges of the run.  The formatter itself works on Shift_JIS
+// (the CP932 repertoire) only; with --utf8 (or KOBCODE=utf8) text is
+// converted on its way in and the text bytes of the output on their way
+// out, through the C library's iconv.  Independently of that option, what
+// goes to a UTF-8 terminal for a person to read (error lines, messages,
+// the help screen) is shown in UTF-8.
+//
+// A character of the input that CP932 lacks is carried through as a
+// private marker: a code of the user-defined area 0xF040-0xF9FC, handed out
+// from 0xF9FC downwards, that the output turns back into the same
+// character.  When the 1880 markers of the area are used up, the character
+// is reported as an error with its position and read as the geta mark 〓.
+// Bytes that are no UTF-8 are reported the same way and read as the marker
+// of U+FFFD.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sjis/sjis.h"
+#include "system/platform.h"
+
+struct Context;
+
+// Whether the locale of the environment is UTF-8: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty names the UTF-8 codeset.
+// Null pointers stand for unset variables.
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+// Whether bytes are well-formed UTF-8 (shortest forms, no surrogates).
+bool is_valid_utf8(std::string_view bytes);
+
+// Length in bytes of the well-formed UTF-8 sequence at the start of bytes,
+// 0 when there is none.
+size_t utf8_sequence_bytes(std::string_view bytes);
+
+// The conversion tables and the private markers of one run.
+class Utf8Codec {
+ public:
+  Utf8Codec();
+  ~Utf8Codec();
+  Utf8Codec(const Utf8Codec&) = delete;
+  Utf8Codec& operator=(const Utf8Codec&) = delete;
+
+  // False when the C library has no CP932 converter.
+  bool ok() const { return to_sjis_ != nullptr; }
+
+  // What went wrong while text was read: the first problem of the text.
+  struct Problem {
+    bool any = false;
+    std::string message;  // "Character not in CP932: U+1F600" and the like
+  };
+
+  // UTF-8 text to CP932, appended to out.
+  void to_cp932(std::string_view utf8, std::string& out, Problem& problem);
+  std::string to_cp932(std::string_view utf8);
+
+  // CP932 text to UTF-8, markers turned back into their characters; a byte
+  // or pair that has no UTF-8 form becomes U+FFFD.
+  void to_utf8(std::string_view cp932, std::string& out) const;
+  std::string to_utf8(std::string_view cp932) const;
+
+  // The UTF-8 form of one character code (a byte, or lead × 256 + trail).
+  void append_code(std::string& out, uint16_t code) const;
+  // The same, straight into a stream.
+  void put_code(Stream& s, uint16_t code) const;
+
+ private:
+  static constexpr uint16_t kMarkerFirst = 0xF040;
+  static constexpr size_t kMarkerCount = 10 * 188;  // leads 0xF0-0xF9, 188 trails each
+
+  void convert_run(std::string_view run, std::string& out, Problem& problem);
+  void put_marker(std::string_view original, std::string& out, Problem& problem);
+  const std::string* marker_text(uint16_t code) const;
+
+  void* to_sjis_ = nullptr;  // iconv_t from UTF-8 to CP932
+  // UTF-8 bytes of every code: bytes in the low 24 bits, their count in the
+  // high 8 (0: no form).  Indexed by byte or by lead × 256 + trail.
+  std::vector<uint32_t> table_;
+  std::vector<std::string> markers_;                     // original bytes by marker index
+  std::unordered_map<std::string, uint16_t> marker_of_;  // original bytes -> marker code
+  size_t markers_used_ = 0;
+};
+
+// The text bytes of the output as UTF-8: a lead byte waits for its trail.
+class Utf8Writer {
+ public:
+  explicit Utf8Writer(const Utf8Codec& codec) : codec_(codec) {}
+
+  void put(Stream& s, unsigned char b) {
+    if (lead_ != 0) {
+      uint16_t lead = lead_;
+      lead_ = 0;
+      if (is_trail(b)) {
+        codec_.put_code(s, static_cast<uint16_t>(lead << 8 | b));
+        return;
+      }
+      codec_.put_code(s, lead);
+    }
+    if (b < 0x80) {
+      s.put_byte(b);
+    } else if (is_lead(b)) {
+      lead_ = b;
+    } else {
+      codec_.put_code(s, b);
+    }
+  }
+  // A lead byte still waiting is written alone (before raw bytes).
+  void settle(Stream& s) {
+    if (lead_ == 0) return;
+    codec_.put_code(s, lead_);
+    lead_ = 0;
+  }
+
+ private:
+  const Utf8Codec& codec_;
+  unsigned char lead_ = 0;
+};
+
+// The platform seen through UTF-8: wraps the real one.  With `text` on,
+// files read, standard input, file names, environment values and command
+// lines are converted; standard error is shown in UTF-8 when `text` is on
+// or it is a terminal and `screen` (the locale is UTF-8) is on.
+class Utf8Platform : public Platform {
+ public:
+  Utf8Platform(Platform& inner, bool text, bool screen);
+  ~Utf8Platform() override;
+
+  // Connects the run: the writer converts its text, conversion problems are
+  // reported as errors of the run.
+  void attach(Context& cx);
+
+  bool text() const { return text_; }
+  // Text for a person at the stream: UTF-8 with --utf8, or at a UTF-8
+  // terminal (unchanged when it is UTF-8 already).
+  std::string for_person(Stream& s, std::string_view bytes);
+  Utf8Codec& codec() { return codec_; }
+
+  Stream& std_in() override;
+  Stream& std_out() override { return inner_.std_out(); }
+  Stream& std_err() override { return err_ ? *err_ : inner_.std_err(); }
+  std::unique_ptr<Stream> open(std::string_view name, OpenMode mode, bool binary) override;
+  bool exists(std::string_view name) override;
+  bool stat(std::string_view name, FileInfo& info) override;
+  bool rename(std::string_view from, std::string_view to) override;
+  bool remove(std::string_view name) override;
+  std::string make_temporary(std::string_view templ) override;
+  std::optional<std::string> get_env(std::string_view name) override;
+  void set_env(std::string_view name, std::string_view value) override;
+  std::time_t now() override { return inner_.now(); }
+  int run_command(std::string_view command) override;
+  void install_break() override { inner_.install_break(); }
+  void restore_break() override { inner_.restore_break(); }
+  Stream* redirect_console() override;
+  bool key_available() override { return inner_.key_available(); }
+  bool key_wait(int ms) override { return inner_.key_wait(ms); }
+  int read_key() override { return inner_.read_key(); }
+  void console_write(std::string_view bytes) override;
+
+  // Reports a problem of converted input (name and line of the UTF-8
+  // source) as an error line of the run; processing goes on.
+  void report(std::string_view name, long line, const std::string& message);
+
+ private:
+  std::string outside(std::string_view name) const;  // a name for the system
+
+  Platform& inner_;
+  bool text_, screen_;
+  Utf8Codec codec_;
+  Utf8Writer writer_;
+  Context* cx_ = nullptr;
+  std::unique_ptr<Stream> in_, err_;
+  Stream* in_source_ = nullptr;  // the standard input stream in_ reads through
+  bool redirected_ = false;      // in_ reads the text, standard input is the keyboard
+};
+
+// Text for a person on a stream (the help screen): see for_person.
+std::string text_for_person(Context& cx, Stream& s, std::string_view bytes);
