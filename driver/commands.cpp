@@ -138,19 +138,20 @@ void cmd_w(Context& cx, Param p) {
   if (was != now && cx.line.xpos <= cx.fmt.width) cx.line.breaklimit = now ? 0 : cx.line.xpos;
 }
 
+// aj, af and wk carry their companions along; a query leaves them alone.
 void cmd_aj(Context& cx, Param p) {
   int v = flag_parameter(cx, p, cx.fmt.ajflag);
-  cx.fmt.aflag = cx.fmt.sjflag = static_cast<int16_t>(v);
+  if (!is_query(p)) cx.fmt.aflag = cx.fmt.sjflag = static_cast<int16_t>(v);
 }
 
 void cmd_af(Context& cx, Param p) {
   int v = flag_parameter(cx, p, cx.fmt.afflag);
-  cx.fmt.aiflag = cx.fmt.fflag = static_cast<int16_t>(v);
+  if (!is_query(p)) cx.fmt.aiflag = cx.fmt.fflag = static_cast<int16_t>(v);
 }
 
 void cmd_wk(Context& cx, Param p) {
   int v = numeric_parameter(cx, p, 0, 1024, cx.fmt.wkflag, cx.fmt.wkvalue);
-  cx.fmt.wlflag = static_cast<int16_t>(v);
+  if (!is_query(p)) cx.fmt.wlflag = static_cast<int16_t>(v);
 }
 
 // Centering, right alignment and spreading exclude each other.
