@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/format_state.h"
+#include "format/composer.h"
+#include "format/fill.h"
 #include "format/format_test_util.h"
 #include "sjis/sjis.h"
 
@@ -173,6 +175,26 @@ TEST(KinsokuBreak, FollowsTheRules) {
   for (const BreakCase& c : kBreakCases) {
     EXPECT_EQ(run_u8(c.input, c.setup), c.output) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KinsokuBreak, BreakLimitReplacesTheRightLimit) {
+  MemoryPlatform sys;
+  Context cx(sys);
+  cx.drv.input = &sys.std_in();
+  cx.drv.output = &sys.std_out();
+  cx.fmt.wflag = 255;
+  cx.fmt.width = 10;
+  paragraph_start(cx);
+  cx.line.breaklimit = 6;
+  put_text(cx, "abc def ghij");
+  EXPECT_EQ(sys.out(), "abc\r\n");
+  EXPECT_EQ(cx.line.xpos, 8);
+  // A new line has no break limit.
+  EXPECT_EQ(cx.line.breaklimit, 0);
 }
 
 }  // namespace
