@@ -17,6 +17,10 @@ namespace {
 
 constexpr size_t kMaxInputBytes = 4096;
 constexpr size_t kMaxWords = 16;
+// Interrupt-key polls one input may take before it counts as a press: far
+// more than any input of kMaxInputBytes needs, so only loops that never end
+// reach it, and they end like a run the user stopped.
+constexpr long kStepBudget = 2000000;
 
 std::vector<std::string> split_words(std::string_view line) {
   std::vector<std::string> words;
@@ -42,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryPlatform sys{std::string(rest)};
   sys.files["a.txt"] = std::make_shared<std::string>("abc\n\x82\xa0\x82\xa2\n");
   auto cx = std::make_unique<Context>(sys);
+  cx->err.step_budget = kStepBudget;
   run_program(*cx, "kob", split_words(first));
   return 0;
 }

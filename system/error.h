@@ -11,6 +11,9 @@ struct Context;
 
 struct ErrorState {
   int error = 0;  // errors reported in this run (system variable `error`)
+  // Polls of the interrupt key left before it counts as pressed; 0 = no
+  // limit.  Only the fuzz target sets it, so that no input runs forever.
+  long step_budget = 0;
   PagerState pager;
   ProgressState progress;
 };

@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include "driver/context.h"
+
 struct Context;
 
 extern volatile std::sig_atomic_t g_break_flag;
@@ -19,9 +21,11 @@ void restore_break_state(Context& cx);
 // processing, 2 otherwise).
 [[noreturn]] void raise_user_abort(Context& cx);
 
-// Raises "USER ABORT" when the interrupt key was pressed.
+// Raises "USER ABORT" when the interrupt key was pressed, or when the step
+// budget of the run (fuzzing only) has just run out.
 inline void poll_break(Context& cx) {
   if (g_break_flag) raise_user_abort(cx);
+  if (cx.err.step_budget > 0 && --cx.err.step_budget == 0) raise_user_abort(cx);
 }
 
 // What the handler does; tests call it to simulate the key.
