@@ -92,6 +92,16 @@ std::string expand_code(Context& cx, std::string_view text) {
 
 }  // namespace
 
+CodeNode::~CodeNode() {
+  // Free the nodes only this one holds one by one instead of recursively, so
+  // that a list of any length cannot exhaust the stack.
+  CodeList p = std::move(next);
+  while (p && p.use_count() == 1) {
+    CodeList after = std::move(p->next);
+    p = std::move(after);
+  }
+}
+
 bool same_decoration(const CodeCopy& a, const CodeCopy& b) {
   if (a.number != 0 || b.number != 0) return a.number == b.number;
   return a.type == b.type && a.repl == b.repl;
