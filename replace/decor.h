@@ -29,7 +29,9 @@ using CodeList = std::shared_ptr<const CodeNode>;
 
 struct CodeNode {
   CodeCopy code;
-  CodeList next;
+  // Mutable only so that the destructor can unlink a long chain iteratively.
+  mutable CodeList next;
+  ~CodeNode();
 };
 
 // Type codes of printer codes and embedded symbols (the mode letters of `r`).
