@@ -6,6 +6,7 @@
 
 #include "driver/context.h"
 #include "driver/parameters.h"
+#include "driver/style_dir.h"
 #include "input/line_loop.h"
 #include "input/reader.h"
 #include "replace/definitions.h"
@@ -82,6 +83,8 @@ std::unique_ptr<Stream> open_include(Context& cx, const std::string& name, bool 
       cx.drv.include_depth < kIncludeDepthLimit) {
     file = cx.sys.open(join_directory(*cx.drv.kobpath, name), OpenMode::kRead, binary);
   }
+  if (!file && !exact && !has_path(name) && cx.drv.include_depth < kIncludeDepthLimit)
+    file = open_style(cx, name, binary);  // the style library installed with the program
   // Beyond the nesting limit every include fails, which ends include cycles.
   if (!file) report_error(cx, "Can't open file: %s", name.c_str());
   return file;

@@ -1,0 +1,184 @@
+// UTF-8 at the edges of the run: locale names, the codec, the private
+// markers, the output converter and whole runs through the UTF-8 platform.
+#include "system/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/context.h"
+#include "driver/driver.h"
+#include "system/platform.h"
+
+namespace {
+
+TEST(LocaleIsUtf8, TakesTheFirstSetVariable) {
+  struct Case {
+    const char *all, *ctype, *lang;
+    bool utf8;
+  } cases[] = {
+      {nullptr, nullptr, "ja_JP.UTF-8", true},
+      {nullptr, nullptr, "en_US.utf8", true},
+      {nullptr, "C.UTF-8", "ja_JP.eucJP", true},
+      {"C", "C.UTF-8", "ja_JP.UTF-8", false},
+      {"", "", "ja_JP.UTF-8@cjk", true},
+      {nullptr, nullptr, "ja_JP.SJIS", false},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "UTF-8", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(locale_is_utf8(c.all, c.ctype, c.lang), c.utf8)
+        << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(Utf8Sequence, JudgesWellFormedBytes) {
+  struct Case {
+    const char* bytes;
+    size_t n;
+  } cases[] = {
+      {"a", 1},
+      {"\xC3\xA9", 2},
+      {"\xE3\x81\x82", 3},
+      {"\xF0\x9F\x98\x80", 4},
+      {"\xC0\xAF", 0},          // an overlong form
+      {"\xE0\x80\xAF", 0},      // overlong too
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0},  // beyond U+10FFFF
+      {"\xE3\x81", 0},          // cut short
+      {"\x82\xA0", 0},          // Shift_JIS
+      {"\xFF", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_sequence_bytes(c.bytes), c.n) << c.bytes;
+  EXPECT_TRUE(is_valid_utf8("plain \xE6\x97\xA5\xE6\x9C\xAC"));
+  EXPECT_FALSE(is_valid_utf8("\x93\xfa\x96\x7b"));  // 日本 in Shift_JIS
+}
+
+TEST(Utf8Codec, ConvertsBothWays) {
+  Utf8Codec codec;
+  ASSERT_TRUE(codec.ok());
+  struct Case {
+    std::string utf8, sjis;
+  } cases[] = {
+      {"abc\r\n", "abc\r\n"},
+      {"\xE3\x81\x82", "\x82\xA0"},                   // あ
+      {"\xEF\xBD\xB1", "\xB1"},                       // ｱ, half width
+      {"\xE3\x80\x80", "\x81\x40"},                   // the full-width blank
+      {"\xE2\x91\xA0", "\x87\x40"},                   // ①, a row-13 character
+      {"\xE7\xBA\x8A", "\xFA\x5C"},                   // 纊, an IBM extension
+      {"\xEF\xBD\x9E", "\x81\x60"},                   // ～
+      {std::string("\0x", 2), std::string("\0x", 2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(codec.to_cp932(c.utf8), c.sjis) << c.utf8;
+    EXPECT_EQ(codec.to_utf8(c.sjis), c.utf8) << c.utf8;
+  }
+}
+
+TEST(Utf8Codec, BytesWithoutUtf8FormBecomeTheReplacementCharacter) {
+  Utf8Codec codec;
+  EXPECT_EQ(codec.to_utf8("\x85\x40"), "\xEF\xBF\xBD");       // an unassigned pair
+  EXPECT_EQ(codec.to_utf8("\x82"), "\xEF\xBF\xBD");           // a lead byte alone
+  EXPECT_EQ(codec.to_utf8("\x82 a"), "\xEF\xBF\xBD a");   // a lead byte before no trail
+}
+
+TEST(Utf8Codec, CharactersOutsideCp932TravelAsMarkers) {
+  Utf8Codec codec;
+  const std::string smile = "\xF0\x9F\x98\x80";  // U+1F600
+  const std::string e_acute = "\xC3\xA9";         // é
+  const std::string pua = "\xEE\x80\x80";         // U+E000, whose code markers use
+  std::string sjis = codec.to_cp932("a" + smile + "b" + e_acute + smile + pua);
+  // Two bytes a marker, from the top of the user-defined area down; a
+  // character seen again gets its marker again.
+  EXPECT_EQ(sjis, "a\xF9\xFC" "b\xF9\xFB\xF9\xFC\xF9\xFA");
+  EXPECT_EQ(codec.to_utf8(sjis), "a" + smile + "b" + e_acute + smile + pua);
+  // A user-defined code that is no marker stays the character iconv gives.
+  EXPECT_EQ(codec.to_utf8("\xF0\x40"), pua);
+}
+
+TEST(Utf8Codec, ReportsBytesThatAreNoUtf8) {
+  Utf8Codec codec;
+  std::string out;
+  Utf8Codec::Problem problem;
+  codec.to_cp932("x\x82\xA0y\xFFz", out, problem);
+  EXPECT_TRUE(problem.any);
+  EXPECT_EQ(problem.message, "Invalid UTF-8 byte: 0x82");
+  // Each bad byte reads as the marker of U+FFFD.
+  EXPECT_EQ(codec.to_utf8(out), "x\xEF\xBF\xBD\xEF\xBF\xBDy\xEF\xBF\xBDz");
+}
+
+TEST(Utf8Codec, ReportsCharactersWhenTheMarkersAreUsedUp) {
+  Utf8Codec codec;
+  std::string text;
+  for (unsigned cp = 0x20000; cp < 0x20000 + 1880; ++cp) {
+    text += static_cast<char>(0xF0);
+    text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  std::string out;
+  Utf8Codec::Problem problem;
+  codec.to_cp932(text, out, problem);
+  EXPECT_FALSE(problem.any);
+  out.clear();
+  codec.to_cp932("\xF0\x9F\x98\x80", out, problem);
+  EXPECT_TRUE(problem.any);
+  EXPECT_EQ(problem.message, "Character not in CP932: U+1F600");
+  EXPECT_EQ(out, "\x81\xAC");  // 〓
+}
+
+TEST(Utf8Writer, PairsLeadAndTrailBytes) {
+  Utf8Codec codec;
+  MemoryPlatform sys;
+  Utf8Writer w(codec);
+  for (char c : std::string("A\x82\xA0\xB1\x82\n")) w.put(sys.std_out(), static_cast<unsigned char>(c));
+  w.settle(sys.std_out());
+  EXPECT_EQ(sys.out(), "A\xE3\x81\x82\xEF\xBD\xB1\xEF\xBF\xBD\n");
+}
+
+struct Utf8RunFixture : ::testing::Test {
+  std::string run(const std::vector<std::string>& args) {
+    Utf8Platform platform(sys, true, false);
+    Context cx(platform);
+    platform.attach(cx);
+    std::vector<std::string> words;
+    for (const std::string& a : args) words.push_back(platform.codec().to_cp932(a));
+    status = run_program(cx, "kob", words);
+    return sys.out();
+  }
+  MemoryPlatform sys;
+  int status = -1;
+};
+
+TEST_F(Utf8RunFixture, FormatsUtf8FilesAndWritesUtf8) {
+  sys.files["in.txt"] = std::make_shared<std::string>(
+      "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\n\xE3\x81\x88\xE3\x81\x8A\xF0\x9F\x98\x80\n");
+  EXPECT_EQ(run({"-f", "-w6", "-nz", "in.txt"}),
+            "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\r\n\xE3\x81\x88\xE3\x81\x8A\xF0\x9F\x98\x80\r\n");
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(Utf8RunFixture, ReportsBadBytesWithTheLineOfTheSource) {
+  sys.files["in.txt"] = std::make_shared<std::string>("ok\nbad \x82\xA0\nok\n");
+  EXPECT_EQ(run({"-/", "-nz", "in.txt"}), "ok\r\nbad \xEF\xBF\xBD\xEF\xBF\xBD\r\nok\r\n");
+  EXPECT_EQ(sys.err(), "in.txt    2 \a*** Invalid UTF-8 byte: 0x82 ***\n");
+  EXPECT_EQ(status, 1);
+}
+
+TEST_F(Utf8RunFixture, CommandWordsAreUtf8Too) {
+  sys.files["in.txt"] = std::make_shared<std::string>("\xE3\x81\x82\n");
+  // A replacement of あ by い given on the command line.
+  EXPECT_EQ(run({"-nz", "-r/\xE3\x81\x82/\xE3\x81\x84/", "in.txt"}), "\xE3\x81\x84\r\n");
+}
+
+TEST_F(Utf8RunFixture, RefusesJisOutput) {
+  sys.files["in.txt"] = std::make_shared<std::string>("\xE3\x81\x82\n");
+  run({"-/", "-r/@@/\\e$B/k", "-r/@@/\\e(B/K", "in.txt"});
+  EXPECT_EQ(sys.err(), "in.txt    2 \a*** Can't write JIS (k codes) with --utf8 *** !!\n");
+  EXPECT_EQ(status, 3);
+}
+
+}  // namespace
