@@ -35,7 +35,7 @@ void process_one_input(Context& cx) {
   show_progress(cx, true);
 }
 
-// The input file word k: opened in the default mode and processed.
+// An input file word: opened in the default mode and processed.
 void process_input_file(Context& cx, const std::string& word) {
   std::string name = word;
   // With the output replacing the last input file, its backup is read.
@@ -50,7 +50,7 @@ void process_input_file(Context& cx, const std::string& word) {
   ++cx.drv.input_files_opened;
   cx.drv.input_file = std::move(file);
   cx.drv.input = cx.drv.input_file.get();
-  cx.drv.input_name = word;
+  cx.drv.input_name = name;
   take_input_flags(cx);
   process_one_input(cx);
 }
