@@ -1,0 +1,90 @@
+// The progress line on the in-memory platform.
+#include "system/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/context.h"
+#include "system/platform.h"
+
+namespace {
+
+struct ProgressFixture : ::testing::Test {
+  MemoryPlatform sys;
+  Context cx{sys};
+  std::unique_ptr<Stream> file;
+  void open(const std::string& name, const std::string& bytes) {
+    sys.files[name] = std::make_shared<std::string>(bytes);
+    file = sys.open(name, OpenMode::kRead, false);
+    cx.drv.input = file.get();
+    cx.drv.input_name = name;
+    cx.drv.output = &sys.std_out();
+  }
+};
+
+TEST_F(ProgressFixture, LongNamesAreCutToTheirFileParts) {
+  open("a\\very\\long\\directory\\name\\in.txt", "abcd");
+  cx.drv.output_name = "c:\\some\\other\\directory\\far\\away\\out.txt";
+  cx.in.ilineno = 2;
+  cx.page.lineno = 2;
+  show_progress(cx, true);
+  EXPECT_EQ(sys.err(), "\rin.txt    1 Line  (100%) -kob-> out.txt    1 Line \x1b[K\r\n");
+}
+
+TEST_F(ProgressFixture, OnlyTheInputNameIsCutWhenThatIsEnough) {
+  open("dir\\sub\\a.txt", "abcd");
+  cx.drv.output_name = "c:\\output\\directory\\out.txt";  // 27 + 13 > 38
+  show_progress(cx, false);
+  EXPECT_EQ(sys.err(),
+            "\ra.txt    1 Line  (  0%) -kob-> c:\\output\\directory\\out.txt    1 Line \x1b[K\r");
+}
+
+TEST_F(ProgressFixture, SpinnerRunsBackwardsThroughItsFrames) {
+  open("a.txt", std::string(100, 'x'));
+  const char* frames[] = {"-kob->", ">-kob>", "->k-ob", "-->kob", "kob>--", "ko-b>-", "-kob->"};
+  for (const char* f : frames) {
+    std::string before = sys.err();
+    show_progress(cx, false);
+    std::string line = sys.err().substr(before.size());
+    EXPECT_NE(line.find(f), std::string::npos) << line;
+  }
+  EXPECT_TRUE(cx.err.progress.shown);
+  finish_progress(cx);
+  EXPECT_FALSE(cx.err.progress.shown);
+  EXPECT_EQ(sys.err().back(), '\n');
+}
+
+TEST_F(ProgressFixture, NothingWhereItDoesNotBelong) {
+  open("empty.txt", "");
+  show_progress(cx, true);  // empty input
+  open("a.txt", "abc");
+  cx.fmt.noprogress = 1;
+  show_progress(cx, true);
+  cx.fmt.noprogress = 0;
+  cx.drv.output_console = true;
+  show_progress(cx, true);
+  cx.drv.output_console = false;
+  cx.drv.input_terminal = true;
+  show_progress(cx, true);
+  cx.drv.input_terminal = false;
+  cx.err.progress.capture = true;
+  show_progress(cx, true);
+  cx.err.progress.capture = false;
+  cx.drv.input = &sys.std_in();  // a pipe: no size
+  cx.drv.input_name = "(input)";
+  show_progress(cx, true);
+  EXPECT_EQ(sys.err(), "");
+  finish_progress(cx);
+  EXPECT_EQ(sys.err(), "");
+}
+
+TEST_F(ProgressFixture, PercentOfAPosition) {
+  open("a.txt", "0123456789");
+  for (int i = 0; i < 3; ++i) file->get_byte();
+  cx.page.apageno = 2;  // pages are shown from the second page on
+  show_progress(cx, false);
+  EXPECT_EQ(sys.err(), "\ra.txt    1 Line  ( 30%) -kob-> (output)  2 Pages\x1b[K\r");
+}
+
+}  // namespace
