@@ -1,5 +1,6 @@
 #include "output/writer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "driver/context.h"
@@ -195,6 +196,24 @@ void put_byte(Context& cx, unsigned char x) {
 }
 
 void write_bytes(Context& cx, std::string_view bytes) {
+  // Plain text (no shift codes, no byte limit, no UTF-8): the bytes go to
+  // the stream in runs, with the progress line shown before the same bytes
+  // as put_byte shows it.
+  const bool shift_path = (cx.fmt.wkflag || jis_shift(cx)) && !cx.fmt.nkflag;
+  if (!shift_path && !cx.fmt.wlflag && !cx.out.utf8) {
+    if (bytes.empty()) return;
+    cx.out.forced_end = false;
+    Stream& s = output_stream(cx);
+    while (!bytes.empty()) {
+      const uint32_t into = cx.out.progress_bytes % kProgressBytes;
+      if (into == 0 && !cx.drv.end_of_input) show_progress(cx, false);
+      const size_t n = std::min<size_t>(bytes.size(), kProgressBytes - into);
+      s.write(bytes.substr(0, n));
+      cx.out.progress_bytes += static_cast<uint32_t>(n);
+      bytes.remove_prefix(n);
+    }
+    return;
+  }
   for (char b : bytes) put_byte(cx, static_cast<unsigned char>(b));
 }
 

@@ -69,7 +69,25 @@ void Stream::put_slow(unsigned char c) {
 }
 
 void Stream::write(std::string_view bytes) {
-  for (char c : bytes) put_byte(static_cast<unsigned char>(c));
+  // Runs without a text-mode line feed are copied into the buffer at once;
+  // a line feed, a full buffer and the first write go through put_byte, so
+  // the buffer is flushed at the same bytes as when writing byte by byte.
+  while (!bytes.empty()) {
+    size_t run = bytes.size();
+    if (!binary_) {
+      const void* lf = std::memchr(bytes.data(), '\n', run);
+      if (lf) run = static_cast<size_t>(static_cast<const char*>(lf) - bytes.data());
+    }
+    const size_t n = std::min(run, wcap_ - wpos_);
+    if (n == 0) {
+      put_byte(static_cast<unsigned char>(bytes[0]));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    std::memcpy(wbuf_.get() + wpos_, bytes.data(), n);
+    wpos_ += n;
+    bytes.remove_prefix(n);
+  }
 }
 
 void Stream::flush() {
