@@ -60,7 +60,7 @@ bool primary_argument(Context& cx, std::string_view rest, std::string_view* args
 
 // Writes text as the call's result at out[opos..], within the buffer limit.
 size_t put_result(Context& cx, std::string& out, size_t opos, std::string_view text) {
-  if (opos + text.size() >= cx.eval.limit_bytes) fatal_error(cx, "Eval buffer over");
+  check_room(cx, opos + text.size());
   out.resize(opos);
   out.append(text);
   return text.size();
@@ -151,7 +151,7 @@ size_t call_builtin(Context& cx, const Builtin& b, std::string_view name, std::s
     return put_result(cx, out, opos, format_number(r));
   }
   b.handler(cx, a, out);
-  if (out.size() >= cx.eval.limit_bytes) fatal_error(cx, "Eval buffer over");
+  check_room(cx, out.size());
   return out.size() - opos;
 }
 

@@ -632,7 +632,7 @@ double string_literal(Context& cx) {
     }
   }
   if (e.noeval) return 0;
-  if (out.size() >= e.limit_bytes) fatal_error(cx, "Eval buffer over");
+  check_room(cx, out.size());
   e.tlen = out.size() - e.opos;
   return text_value(cx);
 }
@@ -692,7 +692,7 @@ double name_primary(Context& cx) {
   out.resize(e.opos);
   double number = 0;
   e.tlen = read_var(cx, name, out, &number);
-  if (out.size() >= e.limit_bytes) fatal_error(cx, "Eval buffer over");
+  check_room(cx, out.size());
   e.unterminated = false;
   return number;
 }
@@ -792,9 +792,19 @@ size_t eval_limit(const Context& cx) { return cx.fmt.besize > 0 ? cx.fmt.besize 
 void put_text(Context& cx, size_t pos, std::string_view bytes) {
   Ev& e = cx.eval;
   if (e.noeval) return;
-  if (pos + bytes.size() >= e.limit_bytes) fatal_error(cx, "Eval buffer over");
+  check_room(cx, pos + bytes.size());
   e.out->resize(pos);
   e.out->append(bytes);
+}
+
+void check_room(Context& cx, size_t bytes) {
+  size_t cap = cx.eval.limit_bytes * 64;
+  if (cap < (1u << 20)) cap = 1u << 20;
+  if (bytes > cap) fatal_error(cx, "Eval buffer over");
+}
+
+void check_result(Context& cx, size_t len, size_t limit_bytes) {
+  if (!cx.eval.noeval && len >= limit_bytes) fatal_error(cx, "Eval buffer over");
 }
 
 size_t finish_text(Context& cx, double v) {
@@ -840,6 +850,7 @@ size_t eval_into(Context& cx, int mode, std::string_view text, std::string& out,
     if (cur(e) != 0 && cur(e) != ';' && !nowarn(cx))
       report_error(cx, "Invalid expression: %.*s", through_cursor(cx, e, 0), text.data());
   }
+  check_result(cx, len, limit_bytes);
   if (!e.noeval) out.resize(base + len);
   return len;
 }

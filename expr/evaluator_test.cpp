@@ -272,7 +272,12 @@ TEST_F(EvalFixture, DeepNestingEndsTheRun) {
 TEST_F(EvalFixture, ResultAtTheBufferSizeEndsTheRun) {
   cx.fmt.besize = 8;
   EXPECT_EQ(eval("\"1234567\""), "1234567");
+  // Texts on the way to a result may pass the size; the result may not.
+  EXPECT_EQ(eval("\"123456\" == \"123456\""), "1");
+  EXPECT_EQ(eval("len(\"123\" \"4567\")"), "7");
+  EXPECT_THROW(eval("len(\"1234\" \"5678\")"), EndRun);
   EXPECT_THROW(eval("\"12345678\""), EndRun);
+  EXPECT_THROW(eval("{1234%%5678}"), EndRun);
 }
 
 TEST_F(EvalFixture, EndPlaceAndScanner) {

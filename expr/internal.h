@@ -12,9 +12,18 @@ struct Context;
 size_t eval_limit(const Context& cx);
 
 // Writes bytes at pos of the current evaluation buffer, dropping what lay
-// after pos; nothing while noeval is set.  A text reaching the buffer's
-// limit is the fatal "Eval buffer over".
+// after pos; nothing while noeval is set.  Texts on the way to a result may
+// pass the buffer size (the left side of a comparison lies before the
+// right one); only a buffer beyond any sane size is "Eval buffer over".
 void put_text(Context& cx, size_t pos, std::string_view bytes);
+
+// Fatal "Eval buffer over" when the current buffer would hold more than
+// that sane size.
+void check_room(Context& cx, size_t bytes);
+
+// Fatal "Eval buffer over" for a result of len bytes that does not fit a
+// buffer of limit bytes with its NUL.
+void check_result(Context& cx, size_t len, size_t limit_bytes);
 
 // The current value's text: a number without text yet is printed now.
 // Returns the text length.

@@ -108,7 +108,7 @@ size_t percent_item(Context& cx, std::string_view text, size_t pos, size_t* end)
       if (!e.noeval) out.resize(pos);
       *end = decode_escape(cx, text, 1, out);
       if (e.noeval) return 0;
-      if (out.size() >= e.limit_bytes) fatal_error(cx, "Eval buffer over");
+      check_room(cx, out.size());
       return out.size() - pos;
     }
     case '%': *end = 1; return put_at(cx, pos, "%");
@@ -173,13 +173,18 @@ size_t expand_into(Context& cx, bool brace, std::string_view text, std::string& 
 
 size_t expand_text(Context& cx, bool brace, std::string_view text, std::string& out, size_t* end,
                    size_t limit_bytes) {
-  UseBuffer use(cx.eval, out, limit_bytes ? limit_bytes : eval_limit(cx));
-  return expand_into(cx, brace, text, out, 0, end);
+  size_t limit = limit_bytes ? limit_bytes : eval_limit(cx);
+  UseBuffer use(cx.eval, out, limit);
+  size_t len = expand_into(cx, brace, text, out, 0, end);
+  check_result(cx, len, limit);
+  return len;
 }
 
 size_t expand_percent(Context& cx, std::string_view text, std::string& out, size_t* end) {
   UseBuffer use(cx.eval, out, eval_limit(cx));
-  return percent_item(cx, text, out.size(), end);
+  size_t len = percent_item(cx, text, out.size(), end);
+  check_result(cx, len, eval_limit(cx));
+  return len;
 }
 
 std::string expand_alloc(Context& cx, bool brace, std::string_view text, size_t* end) {
@@ -216,6 +221,7 @@ std::string evalf_alloc(Context& cx, std::string_view text, size_t length) {
     i += n;
   }
   if (!e.noeval) out.resize(pos);
+  check_result(cx, out.size(), eval_limit(cx));
   return out;
 }
 
