@@ -20,9 +20,8 @@ size_t call_function(Context& cx, std::string_view name, std::string_view rest, 
 // Is name a statement keyword (if while for break continue return)?
 bool is_statement_keyword(std::string_view name);
 
-// The user-defined functions live with the statements; these defaults
-// know none.  is_user_function: is name defined?  call_user_function:
-// runs it with the argument text (style 1, called with parentheses) and
-// returns its return text.
+// The user-defined functions, defined with the statements: is name
+// defined?  And the call of one from an expression or a conversion, with
+// the argument text (style 1, parentheses removed); returns its `ret`.
 bool is_user_function(Context& cx, std::string_view name);
 std::string call_user_function(Context& cx, std::string_view name, std::string_view args);
