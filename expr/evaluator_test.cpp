@@ -177,6 +177,8 @@ TEST_F(EvalFixture, FunctionArgumentItems) {
 TEST_F(EvalFixture, TimeItemsUseTheFixedClock) {
   // 2005-01-02 13:05:09 UTC, a Sunday.
   sys.clock = 1104671109;
+  const char* tz = getenv("TZ");
+  std::string saved_tz = tz ? tz : "";
   setenv("TZ", "UTC", 1);
   tzset();
   EXPECT_EQ(eval("{%y|%year|%m|%mon|%month|%d|%day|%w|%wday}"),
@@ -185,6 +187,11 @@ TEST_F(EvalFixture, TimeItemsUseTheFixedClock) {
   EXPECT_EQ(eval("{%youbi}"), "\x93\xfa");
   sys.clock = 0;
   EXPECT_EQ(eval("{%year}"), "2005");  // fixed at the first use
+  if (tz)
+    setenv("TZ", saved_tz.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 struct ErrorCase {
