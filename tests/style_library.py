@@ -53,6 +53,8 @@ def main():
 
         expect("strict from the share directory", run(["-@strict", "-kt?"]),
                (0, DEFAULT_KT + STRICT_ADD + b"\r\n", b""))
+        expect("strict marks do not hang", run(["-@strict", "-kd?"]),
+               (0, STRICT_ADD + b"\r\n", b""))
         expect("manuscript settings", run(["-@manuscript", "-w??", "-pl??", "-ip??", "-sz?"]),
                (0, b"40\r\n20\r\n2\r\n255\r\n", b""))
         expect("manuscript includes strict", run(["-@manuscript", "-kt?"]),
