@@ -111,6 +111,32 @@ struct PosixPlatform::State {
   struct sigaction old_action {};
 };
 
+namespace {
+
+// Standard input once it is the keyboard: lines are read in the terminal's
+// own line mode (echo, editing) even while the pager keeps it key-at-a-time.
+class ConsoleLineReader : public FdBackend {
+ public:
+  ConsoleLineReader(const bool* raw, const struct termios* line_mode, int console_fd)
+      : FdBackend(0, false), raw_(raw), line_mode_(line_mode), console_fd_(console_fd) {}
+  long read(char* buf, size_t n) override {
+    if (!*raw_) return FdBackend::read(buf, n);
+    struct termios key_mode;
+    ::tcgetattr(console_fd_, &key_mode);
+    ::tcsetattr(console_fd_, TCSANOW, line_mode_);
+    long k = FdBackend::read(buf, n);
+    ::tcsetattr(console_fd_, TCSANOW, &key_mode);
+    return k;
+  }
+
+ private:
+  const bool* raw_;
+  const struct termios* line_mode_;
+  int console_fd_;
+};
+
+}  // namespace
+
 PosixPlatform::PosixPlatform() : st_(std::make_unique<State>()) {
   stdin_ = std::make_unique<Stream>(std::make_unique<FdBackend>(0, false), false);
   stdout_ = std::make_unique<Stream>(std::make_unique<FdBackend>(1, false), true);
@@ -261,7 +287,8 @@ Stream* PosixPlatform::redirect_console() {
   static_cast<FdBackend&>(stdin_->backend()).set_fd(text_fd, true);
   static_cast<void>(::fcntl(text_fd, F_SETFD, FD_CLOEXEC));
   redirected_ = std::move(stdin_);
-  stdin_ = std::make_unique<Stream>(std::make_unique<FdBackend>(0, false), false);
+  stdin_ = std::make_unique<Stream>(
+      std::make_unique<ConsoleLineReader>(&st_->raw, &st_->saved, st_->console_fd), false);
   return redirected_.get();
 }
 
