@@ -197,4 +197,23 @@ TEST(CodeBuffer, ClearAllCodesEmptiesEverything) {
   EXPECT_FALSE(decoration_in_force(f.cx, kDecorA));
 }
 
+TEST(CodeLists, AVeryLongListIsFreedWithoutDeepRecursion) {
+  CodeList list;
+  for (int i = 0; i < 1000000; ++i) list = push_code(list, code(kTypeA, 0, "x"));
+  CodeList shared_tail = list->next->next;
+  list = nullptr;  // frees two nodes, the tail stays
+  EXPECT_EQ(shared_tail.use_count(), 1);
+  shared_tail = nullptr;  // frees the rest one by one
+  EXPECT_EQ(shared_tail, nullptr);
+}
+
+TEST(TypeLists, DeletingADefinitionDropsItsPageLevelCopy) {
+  Fresh f;
+  parse_definitions(f.cx, "[k]/\\e$B/k/");
+  f.cx.decor.page_k = type_list(f.cx, kListk);
+  parse_definitions(f.cx, "[k]");
+  EXPECT_FALSE(has_code(f.cx, kListk));
+  EXPECT_EQ(f.cx.decor.page_k, nullptr);
+}
+
 }  // namespace
