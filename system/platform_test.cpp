@@ -97,6 +97,30 @@ TEST(Stream, LongInputCrossesRefills) {
   EXPECT_EQ(read_all(in, false, 4095), want);
 }
 
+// A read cut short by the interrupt key, then the data.
+class InterruptedReader : public StreamBackend {
+ public:
+  long read(char* buf, size_t) override {
+    if (calls_++ == 0) return -2;
+    if (calls_ > 2) return 0;
+    buf[0] = 'x';
+    return 1;
+  }
+  bool write(const char*, size_t) override { return false; }
+
+ private:
+  int calls_ = 0;
+};
+
+TEST(Stream, InterruptedReadDoesNotEndTheStream) {
+  Stream s(std::make_unique<InterruptedReader>(), true);
+  EXPECT_EQ(s.get_byte(), -1);  // the caller polls the break flag now
+  EXPECT_FALSE(s.at_end());
+  EXPECT_EQ(s.get_byte(), 'x');
+  EXPECT_EQ(s.get_byte(), -1);
+  EXPECT_TRUE(s.at_end());
+}
+
 TEST(Stream, PositionCountsRawBytes) {
   Stream s(std::make_unique<ChunkReader>("ab\r\ncd", 100), false);
   EXPECT_EQ(s.position(), 0);
