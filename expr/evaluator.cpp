@@ -72,10 +72,8 @@ size_t assign_op(const Ev& e, size_t p, char* kind) {
 struct Depth {
   Context& cx;
   explicit Depth(Context& c) : cx(c) {
-    if (++cx.eval.depth > kMaxEvalDepth) {
-      cx.eval.depth = 0;
-      fatal_error(cx, "Eval buffer over");
-    }
+    if (cx.eval.depth >= kMaxEvalDepth) fatal_error(cx, "Eval buffer over");
+    ++cx.eval.depth;
   }
   ~Depth() { --cx.eval.depth; }
   Depth(const Depth&) = delete;

@@ -274,6 +274,7 @@ TEST_F(EvalFixture, DeepNestingEndsTheRun) {
     EXPECT_EQ(end.status, 3);
   }
   EXPECT_EQ(sys.err(), "t    1 \a*** Eval buffer over *** !!\n");
+  EXPECT_EQ(cx.eval.depth, 0);
 }
 
 TEST_F(EvalFixture, ResultAtTheBufferSizeEndsTheRun) {
