@@ -1,6 +1,7 @@
 // File and time built-in functions.
 #include "builtins/file_builtins.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "driver/context.h"
@@ -230,8 +231,9 @@ std::time_t read_date_time(Context& cx, std::string_view text) {
   if (p != text.size()) return 0;
   f.tm_isdst = -1;
   std::time_t t = std::mktime(&f);
-  if (t == static_cast<std::time_t>(-1)) return 0;
-  return time_value(static_cast<double>(t));
+  // A time outside the signed 32-bit count fails as the conversion would.
+  if (t == static_cast<std::time_t>(-1) || t < INT32_MIN || t > INT32_MAX) return 0;
+  return t;
 }
 
 double bi_time(Context& cx, const BuiltinArgs& a, std::string& out) {

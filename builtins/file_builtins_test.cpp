@@ -142,6 +142,9 @@ TEST_F(FileBuiltins, DateTimeTexts) {
       {"10:", ""},
       {"10:30:", ""},
       {"10 11", ""},
+      {"99999999/1/1", ""},  // beyond the 32-bit count
+      {"2038/1/19 3:14:07", "2038-01-19 03:14:07"},
+      {"2038/1/19 3:14:08", ""},
   };
   for (const Case& c : cases) {
     std::time_t t = read_date_time(cx, c.text);
