@@ -212,7 +212,10 @@ void restart_codes(Context& cx, std::string_view end_code) {
     const CodeList starts = d.lists[k];
     for_each_oldest_first(starts, [&](const CodeCopy& start) {
       for (const CodeNode* e = ends.get(); e; e = e->next.get()) {
+        // Numbers link an end to its start; unnumbered copies would need equal
+        // types, which a start and an end never have.
         if (e->code.number != start.number) continue;
+        if (start.number == 0 && e->code.type != start.type) continue;
         if (e->code.repl != end) continue;
         append_code(cx, start);
       }

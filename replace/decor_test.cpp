@@ -130,6 +130,14 @@ TEST(RestartCodes, SharedEndCodeRestartsTheOtherDecoration) {
   EXPECT_EQ(f.cx.decor.code, "");
 }
 
+TEST(RestartCodes, UnnumberedDecorationsAreNotRestarted) {
+  Fresh f;
+  parse_definitions(f.cx, "/Y/A/");
+  apply_decoration(f.cx, code(kTypea, 0, "X"));
+  restart_codes(f.cx, "Y");
+  EXPECT_EQ(f.cx.decor.code, "");
+}
+
 TEST(CodeBuffer, ListCodesOldestFirstAndByNumber) {
   Fresh f;
   apply_decoration(f.cx, code(kTypea, 1, "1"));
