@@ -33,9 +33,13 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_pipeline
 	build-fuzz/fuzz_pipeline -max_total_time=$${FUZZ_SECONDS:-60} -dict=fuzz/kob.dict fuzz/corpus
 
+# The program, its manual page and the style library.
 install: build
-	install -d $(DESTDIR)$(PREFIX)/bin
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 \
+		$(DESTDIR)$(PREFIX)/share/kob/styles
 	install -m 755 $(BUILD)/kob $(DESTDIR)$(PREFIX)/bin/kob
+	install -m 644 man/kob.1 $(DESTDIR)$(PREFIX)/share/man/man1/kob.1
+	install -m 644 styles/*.KOB $(DESTDIR)$(PREFIX)/share/kob/styles/
 
 clean:
 	rm -rf build build-asan build-fuzz
