@@ -14,6 +14,7 @@
 #include "system/console.h"
 #include "system/error.h"
 #include "system/platform.h"
+#include "system/utf8.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void copy_block(Context& cx, Stream& to) {
       }
       continued = more;
     }
-    to.write(evalf_alloc(cx, line));
+    to.write(text_for_files(cx, evalf_alloc(cx, line)));
   }
 }
 

@@ -477,6 +477,12 @@ std::string text_for_person(Context& cx, Stream& s, std::string_view bytes) {
   return std::string(bytes);
 }
 
+std::string text_for_files(Context& cx, std::string_view bytes) {
+  auto* p = dynamic_cast<Utf8Platform*>(&cx.sys);
+  if (p && p->text()) return p->codec().to_utf8(bytes);
+  return std::string(bytes);
+}
+
 std::string Utf8Platform::outside(std::string_view name) const {
   return text_ ? codec_.to_utf8(name) : std::string(name);
 }

@@ -180,3 +180,7 @@ class Utf8Platform : public Platform {
 
 // Text for a person on a stream (the help screen): see for_person.
 std::string text_for_person(Context& cx, Stream& s, std::string_view bytes);
+
+// Text written to a file for other programs (the blocks of "!"): UTF-8
+// with --utf8, else unchanged.
+std::string text_for_files(Context& cx, std::string_view bytes);
