@@ -92,14 +92,7 @@ struct Matcher {
   bool final_star(bool twice, size_t p, size_t* end) {
     size_t q = p;
     if (!cx.repl.anchor_switch) {
-      q = text.size();
-      while (q > p && text[q - 1] == 0) --q;
-      for (size_t i = p; i < q; ++i) {
-        if (text[i] == 0) {
-          q = i;
-          break;
-        }
-      }
+      while (tb(q) != 0) ++q;  // to the end of the text
     } else if (flags & (kAnchorLineEnd | kAnchorBlankEnd)) {
       while (tb(q) != 0 && !is_line_end(tb(q))) q += sj_char_at(text, q, nk).len;
     } else if (flags & kAnchorBlankAfter) {
@@ -116,8 +109,8 @@ struct Matcher {
       if (tb(q) == 0 || tb(q) == '\n') return false;
       q += sj_char_at(text, q, nk).len;
     }
-    push(p, q);
     if (!trailing_ok(q)) return false;
+    push(p, q);
     *end = q;
     return true;
   }
