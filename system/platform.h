@@ -142,6 +142,7 @@ class Platform {
   virtual std::unique_ptr<Stream> open(std::string_view name, OpenMode mode, bool binary) = 0;
   virtual bool exists(std::string_view name) = 0;
   virtual bool stat(std::string_view name, FileInfo& info) = 0;
+  // Fails when `to` exists: a rename never replaces a file.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
   virtual bool remove(std::string_view name) = 0;
   // A new unique file name from a template ending in "XXXXXX"; the file is
