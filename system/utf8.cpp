@@ -550,6 +550,27 @@ int Utf8Platform::run_command(std::string_view command) {
   return inner_.run_command(outside(command));
 }
 
+int Utf8Platform::read_key() {
+  if (pending_key_ >= 0) {
+    int k = pending_key_;
+    pending_key_ = -1;
+    return k;
+  }
+  int k = inner_.read_key();
+  if (!(text_ || screen_) || k < 0xC2 || k > 0xF4) return k;
+  std::string seq(1, static_cast<char>(k));
+  size_t n = k < 0xE0 ? 2 : k < 0xF0 ? 3 : 4;
+  while (seq.size() < n) {
+    int c = inner_.read_key();
+    if (c < 0) break;
+    seq.push_back(static_cast<char>(c));
+  }
+  std::string sjis = codec_.to_cp932(seq);
+  if (sjis.empty()) return k;
+  if (sjis.size() > 1) pending_key_ = static_cast<unsigned char>(sjis[1]);
+  return static_cast<unsigned char>(sjis[0]);
+}
+
 void Utf8Platform::console_write(std::string_view bytes) {
   if (text_ || screen_) {
     inner_.console_write(codec_.to_utf8(bytes));

@@ -156,9 +156,10 @@ class Utf8Platform : public Platform {
   void install_break() override { inner_.install_break(); }
   void restore_break() override { inner_.restore_break(); }
   Stream* redirect_console() override;
-  bool key_available() override { return inner_.key_available(); }
-  bool key_wait(int ms) override { return inner_.key_wait(ms); }
-  int read_key() override { return inner_.read_key(); }
+  bool key_available() override { return pending_key_ >= 0 || inner_.key_available(); }
+  bool key_wait(int ms) override { return pending_key_ >= 0 || inner_.key_wait(ms); }
+  // A key typed as UTF-8 comes as its Shift_JIS bytes, one at a time.
+  int read_key() override;
   void console_write(std::string_view bytes) override;
 
   // Reports a problem of converted input (name and line of the UTF-8
@@ -176,6 +177,7 @@ class Utf8Platform : public Platform {
   std::unique_ptr<Stream> in_, err_;
   Stream* in_source_ = nullptr;  // the standard input stream in_ reads through
   bool redirected_ = false;      // in_ reads the text, standard input is the keyboard
+  int pending_key_ = -1;         // the trail byte of a converted key
 };
 
 // Text for a person on a stream (the help screen): see for_person.

@@ -182,3 +182,35 @@ TEST_F(Utf8RunFixture, RefusesJisOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utf8Platform, KeysTypedInUtf8ComeAsShiftJis) {
+  MemoryPlatform sys;
+  sys.keys = {0xE3, 0x80, 0x80, 'a', 0x1B};  // the full-width blank, a, escape
+  Utf8Platform platform(sys, false, true);
+  std::vector<int> got;
+  while (platform.key_available()) got.push_back(platform.read_key());
+  EXPECT_EQ(got, (std::vector<int>{0x81, 0x40, 'a', 0x1B}));
+}
+
+TEST(Utf8Platform, KeysPassUnchangedWithoutUtf8) {
+  MemoryPlatform sys;
+  sys.keys = {0x81, 0x40};
+  Utf8Platform platform(sys, false, false);
+  EXPECT_EQ(platform.read_key(), 0x81);
+  EXPECT_EQ(platform.read_key(), 0x40);
+}
+
+TEST(Utf8Platform, NamesAndEnvironmentAreConverted) {
+  MemoryPlatform sys;
+  sys.files["\xE6\x97\xA5.txt"] = std::make_shared<std::string>("x\n");  // 日.txt
+  sys.env["TITLE"] = "\xE6\x97\xA5";
+  Utf8Platform platform(sys, true, false);
+  EXPECT_TRUE(platform.exists("\x93\xfa.txt"));
+  EXPECT_EQ(platform.get_env("TITLE").value_or(""), "\x93\xfa");
+  platform.set_env("OTHER", "\x93\xfa");
+  EXPECT_EQ(sys.env["OTHER"], "\xE6\x97\xA5");
+}
+
+}  // namespace
