@@ -220,7 +220,9 @@ std::tm time_fields(Context& cx, int kind) {
     fix_clock(cx);
     t = cx.eval.fixed_time;
   } else if (kind == 1) {
-    t = cx.drv.input ? cx.drv.input->mtime() : 0;
+    // Only a regular file has a modification time of its own: standard
+    // input, a pipe or a device reads as 0 and takes the current time.
+    t = cx.drv.input && cx.drv.input->size() >= 0 ? cx.drv.input->mtime() : 0;
     if (t <= 0) {
       fix_clock(cx);
       t = cx.eval.fixed_time;
