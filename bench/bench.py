@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "shared"))
@@ -41,21 +42,41 @@ def make_inputs(out, mb):
                 chunk = seed[: target - n]
                 f.write(chunk)
                 n += len(chunk)
-    return sjis, sjis[:-5] + ".utf8", ascii_file
+    # The Japanese text with a command line before every paragraph (lines of
+    # the text that begin with the command character are moved off it).
+    cmds = sjis[:-5] + "-cmd.sjis"
+    if not os.path.exists(cmds):
+        with open(sjis, "rb") as f, open(cmds, "wb") as g:
+            para = 0
+            start = True
+            for line in f:
+                if start and line.strip():
+                    g.write(b".i2\n" if para % 2 else b".i0\n")
+                    para += 1
+                start = not line.strip()
+                g.write(b" " + line if line.startswith(b".") else line)
+    return sjis, sjis[:-5] + ".utf8", ascii_file, cmds
 
 
-def measure(cmd, infile):
-    """Runs cmd < infile | cat > /dev/null; returns (seconds, peak KiB)."""
-    with tempfile.NamedTemporaryFile("r", suffix=".time") as t:
-        shell = "/usr/bin/time -f '%%e %%M' -o %s %s < %s | cat > /dev/null" % (t.name, cmd, infile)
-        subprocess.run(shell, shell=True, check=False, stderr=subprocess.DEVNULL)
-        fields = open(t.name).read().split()
-        return float(fields[-2]), int(fields[-1])
+def measure(cmd, infile, repeat):
+    """Runs cmd < infile | cat > /dev/null; returns (best wall seconds, peak KiB)."""
+    best, peak = None, 0
+    for _ in range(repeat):
+        with tempfile.NamedTemporaryFile("r", suffix=".time") as t:
+            shell = "/usr/bin/time -f '%%M' -o %s %s < %s | cat > /dev/null" % (t.name, cmd, infile)
+            start = time.monotonic()
+            subprocess.run(shell, shell=True, check=False, stderr=subprocess.DEVNULL)
+            secs = time.monotonic() - start
+            fields = open(t.name).read().split()
+        best = secs if best is None else min(best, secs)
+        peak = max(peak, int(fields[-1]))
+    return best, peak
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--kob", required=True)
+    ap.add_argument("--repeat", type=int, default=3, help="runs of each command; the fastest counts")
     ap.add_argument("sizes", nargs="*", type=int, default=[10, 100])
     a = ap.parse_args()
     kob = os.path.abspath(a.kob)
@@ -66,7 +87,7 @@ def main():
     have_nkf = shutil.which("nkf") is not None
 
     for mb in a.sizes:
-        sjis, utf8, english = make_inputs(out, mb)
+        sjis, utf8, english, cmds = make_inputs(out, mb)
         size = os.path.getsize(sjis)
         cases = [
             # label, command, input, peer label
@@ -80,12 +101,13 @@ def main():
             ("kob pass-through", kob, sjis, "cat"),
             ("kob -f -w60", kob + " -f -w60", sjis, "nkf -f60" if have_nkf else "fmt -w 60 (UTF-8)"),
             ("kob -f -w60 -aj", kob + " -f -w60 -aj", sjis, "fmt -w 60 (UTF-8)"),
-            ("kob -f -w60 -pg", kob + " -f -w60 -pg", sjis, "fmt -w 60 (UTF-8)"),
+            ("kob -f -w60 -pg (header, footer)", kob + " -f -w60 -pg '-ph/ja-prose//%p/'", sjis,
+             "fmt -w 60 (UTF-8)"),
             ("kob ten replacements", kob + " -f -w60 " + " ".join(
                 "'-r/%s/%s/'" % (w, w.upper()) for w in
                 ("debian", "linux", "file", "the", "and", "kernel", "package", "user", "system", "command")),
              sjis, "fmt -w 60 (UTF-8)"),
-            ("kob embedded command lines", kob + " -e -f -w60", sjis, "fmt -w 60 (UTF-8)"),
+            ("kob embedded command lines", kob + " -e -f -w60", cmds, "fmt -w 60 (UTF-8)"),
             ("kob JIS output (k/K codes)", kob + " '-r//\\e$B/k//\\e(B/K'", sjis,
              "iconv CP932->ISO-2022-JP"),
             ("fmt -w 60 (English)", "fmt -w 60", english, None),
@@ -93,14 +115,14 @@ def main():
         ]
         results = {}
         print("\n%d MB input (%d bytes of Shift_JIS)" % (mb, size))
-        print("%-30s %9s %10s %9s %9s %10s" % ("command", "seconds", "MB/s", "x cat", "x peer", "peak MiB"))
+        print("%-34s %9s %10s %9s %9s %10s" % ("command", "seconds", "MB/s", "x cat", "x peer", "peak MiB"))
         for label, cmd, infile, peer in cases:
-            secs, kib = measure(cmd, infile)
-            mbs = os.path.getsize(infile) / 1e6 / max(secs, 1e-3)
+            secs, kib = measure(cmd, infile, a.repeat)
+            mbs = os.path.getsize(infile) / 1e6 / max(secs, 1e-6)
             results[label] = mbs
             ratio_cat = mbs / results["cat"] if "cat" in results else 1.0
             ratio_peer = ("%9.2f" % (mbs / results[peer])) if peer in results else "%9s" % "-"
-            print("%-30s %9.2f %10.1f %9.2f %s %10.1f" % (label, secs, mbs, ratio_cat, ratio_peer, kib / 1024))
+            print("%-34s %9.2f %10.1f %9.2f %s %10.1f" % (label, secs, mbs, ratio_cat, ratio_peer, kib / 1024))
 
 
 if __name__ == "__main__":
