@@ -28,9 +28,21 @@ size_t line_limit(const Context& cx) {
   return cx.fmt.besize > 1 ? static_cast<size_t>(cx.fmt.besize) - 1 : 1;
 }
 
-// Reads the next line of the side file ahead, its line feed removed.
+// Reads the next line of the side file ahead, its line feed removed.  The
+// file is read as text: a control-Z ends it, and a line cut short by it is
+// the last one.
 void read_next(Context& cx, SideFile& f) {
-  f.has_next = f.stream->get_line(f.next, line_limit(cx));
+  f.has_next = !f.ended && f.stream->get_line(f.next, line_limit(cx));
+  if (!f.has_next) {
+    f.next.clear();
+    return;
+  }
+  const size_t eof_mark = f.next.find('\x1a');
+  if (eof_mark != std::string::npos) {
+    f.next.resize(eof_mark);
+    f.ended = true;
+    f.has_next = eof_mark > 0;
+  }
   if (f.has_next && f.next.back() == '\n') f.next.pop_back();
 }
 
@@ -39,6 +51,7 @@ void close_side(SideFile& f) {
   f.name.clear();
   f.next.clear();
   f.has_next = false;
+  f.ended = false;
 }
 
 // A time value as a signed 32-bit count of seconds.

@@ -25,6 +25,7 @@ struct SideFile {
   std::string name;                // the name it was opened by
   std::string next;                // the line read ahead, line feed removed
   bool has_next = false;           // next holds a line not yet handed out
+  bool ended = false;              // a control-Z ended the text of the file
   SideFile();
   ~SideFile();
   SideFile(SideFile&&) noexcept;
