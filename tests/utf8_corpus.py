@@ -40,6 +40,9 @@ def main():
         return 77
     env = {"PATH": "/usr/bin:/bin", "LANG": "C", "TZ": "UTC"}
     base = run(kob, ["-f", "-w%d" % WIDTH, sjis], env)
+    if base.returncode != 0 or not base.stdout:
+        print("FAIL: the Shift_JIS run: status %d" % base.returncode)
+        return 1
     want = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=base.stdout,
                           stdout=subprocess.PIPE, check=True).stdout
     runs = {
