@@ -9,8 +9,9 @@ struct FillState {
   // The character being handled (-1: end of input, 0: nothing left to
   // handle), the last character handled and the one before it.  The line
   // loop stores each character read in `curc` and moves it on to `prevc`.
-  int curc = 0;
-  int prevc = 0;
+  // Before any input both read as 12, as after a page break.
+  int curc = 12;
+  int prevc = 12;
   int prev2c = 0;
   bool solflag = false;         // at the start of an input line
   bool sol2flag = false;        // the current input line has been blank so far
