@@ -364,6 +364,38 @@ void Utf8Codec::convert_run(std::string_view run, std::string& out, Problem& pro
 }
 
 void Utf8Codec::to_cp932(std::string_view s, std::string& out, Problem& problem) {
+  const size_t start = out.size();
+  const Problem before = problem;
+  convert_piece(s, out, problem);
+  // A character iconv writes as a look-alike (the yen sign as a backslash,
+  // the wave dash as the full-width tilde) would not come back as itself:
+  // such characters travel as markers too.
+  std::string back;
+  to_utf8(std::string_view(out).substr(start), back);
+  if (back == s) return;
+  out.resize(start);
+  problem = before;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t n = utf8_sequence_bytes(s.substr(i));
+    if (n == 0) {
+      convert_piece(s.substr(i, 1), out, problem);  // reported there
+      ++i;
+      continue;
+    }
+    size_t mark = out.size();
+    convert_piece(s.substr(i, n), out, problem);
+    back.clear();
+    to_utf8(std::string_view(out).substr(mark), back);
+    if (back != s.substr(i, n)) {
+      out.resize(mark);
+      put_marker(s.substr(i, n), out, problem);
+    }
+    i += n;
+  }
+}
+
+void Utf8Codec::convert_piece(std::string_view s, std::string& out, Problem& problem) {
   // The characters U+E000-U+E757 would take codes of the markers' area:
   // they become markers themselves.
   size_t i = 0;

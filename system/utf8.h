@@ -73,6 +73,7 @@ class Utf8Codec {
   static constexpr uint16_t kMarkerFirst = 0xF040;
   static constexpr size_t kMarkerCount = 10 * 188;  // leads 0xF0-0xF9, 188 trails each
 
+  void convert_piece(std::string_view s, std::string& out, Problem& problem);
   void convert_run(std::string_view run, std::string& out, Problem& problem);
   void put_marker(std::string_view original, std::string& out, Problem& problem);
   const std::string* marker_text(uint16_t code) const;

@@ -99,6 +99,17 @@ TEST(Utf8Codec, CharactersOutsideCp932TravelAsMarkers) {
   EXPECT_EQ(codec.to_utf8("\xF0\x40"), pua);
 }
 
+TEST(Utf8Codec, LookAlikesTravelAsMarkersToComeBackAsThemselves) {
+  Utf8Codec codec;
+  // The yen sign and the wave dash have no form of their own in CP932
+  // (iconv writes a backslash and the full-width tilde); the full-width
+  // tilde has one.
+  const std::string text = "\xC2\xA5" "1 \xE3\x80\x9C \xEF\xBD\x9E";
+  std::string sjis = codec.to_cp932(text);
+  EXPECT_EQ(sjis, "\xF9\xFC" "1 \xF9\xFB \x81\x60");
+  EXPECT_EQ(codec.to_utf8(sjis), text);
+}
+
 TEST(Utf8Codec, ReportsBytesThatAreNoUtf8) {
   Utf8Codec codec;
   std::string out;
