@@ -31,7 +31,10 @@ bench: build
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DKOB_FUZZ=ON -DKOB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_pipeline
-	build-fuzz/fuzz_pipeline -max_total_time=$${FUZZ_SECONDS:-60} -dict=fuzz/kob.dict fuzz/corpus
+	python3 fuzz/golden_seeds.py build-fuzz/seeds
+	mkdir -p build-fuzz/corpus
+	build-fuzz/fuzz_pipeline -max_total_time=$${FUZZ_SECONDS:-60} -timeout=10 -dict=fuzz/kob.dict \
+	  build-fuzz/corpus fuzz/corpus build-fuzz/seeds
 
 # The program, its manual page and the style library.
 install: build
