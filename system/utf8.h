@@ -8,10 +8,10 @@
 // A character of the input that CP932 lacks, or holds only as a look-alike
 // (the yen sign, the wave dash), is carried through as a private marker:
 // a code of the user-defined area 0xF040-0xF9FC, handed out from 0xF9FC
-// downwards, that the output turns back into the same character.  When the 1880 markers of the area are used up, the character
-// is reported as an error with its position and read as the geta mark 〓.
-// Bytes that are no UTF-8 are reported the same way and read as the marker
-// of U+FFFD.
+// downwards, that the output turns back into the same character.  When
+// the 1880 markers of the area are used up, the character is reported as
+// an error with its position and read as the geta mark 〓.  Bytes that are
+// no UTF-8 are reported the same way and read as the marker of U+FFFD.
 #pragma once
 
 #include <cstdint>
