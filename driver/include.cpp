@@ -216,7 +216,9 @@ std::string join_directory(std::string_view dir, std::string_view name) {
   dir = dir.substr(0, e);
   if (dir.empty()) return std::string(name);
   std::string out(dir);
-  if (!is_separator(static_cast<unsigned char>(out.back()))) out += '\\';
+  // A trail byte 0x5C of a double-byte character is no separator.
+  if (!is_separator(static_cast<unsigned char>(out.back())) || sj_byte_type(out, out.size() - 1) != 0)
+    out += '\\';
   out += name;
   return out;
 }
