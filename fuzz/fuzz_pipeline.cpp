@@ -20,7 +20,7 @@ constexpr size_t kMaxWords = 16;
 // Interrupt-key polls one input may take before it counts as a press: far
 // more than any input of kMaxInputBytes needs, so only loops that never end
 // reach it, and they end like a run the user stopped.
-constexpr long kStepBudget = 100000;
+constexpr long kStepBudget = 50000;
 
 std::vector<std::string> split_words(std::string_view line) {
   std::vector<std::string> words;
