@@ -25,6 +25,31 @@ int start_kind(uint8_t type) {
   }
 }
 
+// Decoration kind ended by a type code, or -1.
+int end_kind(uint8_t type) {
+  switch (type) {
+    case kTypeA: return kDecorA;
+    case kTypeW: return kDecorW;
+    case kTypeV: return kDecorV;
+    case kTypeQ: return kDecorQ;
+    case kTypeH: return kDecorH;
+    case kTypeF: return kDecorF;
+    default: return -1;
+  }
+}
+
+// The decoration in force that an applied code takes out of its list: the
+// same decoration, or, for an unnumbered end code, the newest unnumbered
+// decoration of the kind it ends (a start and its end never share a type, so
+// only the kind can pair them).
+bool taken_out_by(const CodeCopy& element, const CodeCopy& applied) {
+  if (applied.number == 0 && element.number == 0) {
+    int kind = end_kind(applied.type);
+    if (kind >= 0) return start_kind(element.type) == kind;
+  }
+  return same_decoration(element, applied);
+}
+
 // Records the heads that changed since their last record.
 void record_state(Context& cx) {
   DecorState& d = cx.decor;
@@ -111,11 +136,15 @@ CodeList push_code(const CodeList& list, const CodeCopy& c) {
   return std::make_shared<const CodeNode>(CodeNode{c, list});
 }
 
-CodeList remove_same(const CodeList& list, const CodeCopy& c) {
-  // Find the element; copy the ones before it onto the shared tail after it.
+namespace {
+
+// Builds the list without its first element that `match` accepts; the
+// elements before it are copied onto the shared tail after it.
+template <typename Match>
+CodeList remove_first(const CodeList& list, Match&& match) {
   int before = 0;
   const CodeNode* p = list.get();
-  while (p && !same_decoration(p->code, c)) {
+  while (p && !match(p->code)) {
     p = p->next.get();
     ++before;
   }
@@ -126,6 +155,12 @@ CodeList remove_same(const CodeList& list, const CodeCopy& c) {
   CodeList result = p->next;
   for (size_t i = copies.size(); i-- > 0;) result = push_code(result, *copies[i]);
   return result;
+}
+
+}  // namespace
+
+CodeList remove_same(const CodeList& list, const CodeCopy& c) {
+  return remove_first(list, [&](const CodeCopy& e) { return same_decoration(e, c); });
 }
 
 CodeList* type_list_of(Context& cx, uint8_t type) {
@@ -153,7 +188,9 @@ void apply_decoration(Context& cx, const CodeCopy& def) {
   DecorState& d = cx.decor;
   // 1. A decoration that is already in force is taken out first.
   if (def.type != kTyper && def.type != kTypeR) {
-    for (auto& list : d.lists) list = remove_same(list, def);
+    for (auto& list : d.lists) {
+      list = remove_first(list, [&](const CodeCopy& e) { return taken_out_by(e, def); });
+    }
   }
   // 2. By type.
   int kind = start_kind(def.type);
@@ -212,10 +249,9 @@ void restart_codes(Context& cx, std::string_view end_code) {
     const CodeList starts = d.lists[k];
     for_each_oldest_first(starts, [&](const CodeCopy& start) {
       for (const CodeNode* e = ends.get(); e; e = e->next.get()) {
-        // Numbers link an end to its start; unnumbered copies would need equal
-        // types, which a start and an end never have.
+        // Numbers link an end to its start; unnumbered ones are linked by the
+        // kind, which the end list already fixes.
         if (e->code.number != start.number) continue;
-        if (start.number == 0 && e->code.type != start.type) continue;
         if (e->code.repl != end) continue;
         append_code(cx, start);
       }

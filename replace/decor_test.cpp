@@ -130,12 +130,28 @@ TEST(RestartCodes, SharedEndCodeRestartsTheOtherDecoration) {
   EXPECT_EQ(f.cx.decor.code, "");
 }
 
-TEST(RestartCodes, UnnumberedDecorationsAreNotRestarted) {
+TEST(RestartCodes, UnnumberedDecorationOfTheKindIsRestarted) {
   Fresh f;
   parse_definitions(f.cx, "/Y/A/");
   apply_decoration(f.cx, code(kTypea, 0, "X"));
   restart_codes(f.cx, "Y");
+  EXPECT_EQ(f.cx.decor.code, "X");
+  // An end of another kind restarts nothing.
+  restart_codes(f.cx, "W");
   EXPECT_EQ(f.cx.decor.code, "");
+}
+
+TEST(ApplyDecoration, UnnumberedEndTakesOutTheNewestUnnumberedStartOfItsKind) {
+  Fresh f;
+  apply_decoration(f.cx, code(kTypea, 0, "X"));
+  apply_decoration(f.cx, code(kTypea, 0, "Z"));
+  apply_decoration(f.cx, code(kTypew, 0, "U"));
+  apply_decoration(f.cx, code(kTypea, 5, "N"));
+  apply_decoration(f.cx, code(kTypeA, 0, "Y"));
+  EXPECT_EQ(dump_codes(f.cx.decor.lists[kDecorA]), "[a#5 'N'] [a#0 'X']");
+  EXPECT_EQ(dump_codes(f.cx.decor.lists[kDecorW]), "[w#0 'U']");
+  apply_decoration(f.cx, code(kTypeA, 0, "Y"));
+  EXPECT_EQ(dump_codes(f.cx.decor.lists[kDecorA]), "[a#5 'N']");
 }
 
 TEST(CodeBuffer, ListCodesOldestFirstAndByNumber) {
