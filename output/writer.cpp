@@ -181,7 +181,9 @@ void put_byte(Context& cx, unsigned char x) {
     text_byte(cx, x);
     return;
   }
-  if (cx.out.utf8 && jis_shift(cx)) fatal_error(cx, "Can't write JIS (k codes) with --utf8");
+  // UTF-8 text cannot be JIS at the same time.
+  if (cx.out.utf8 && jis_shift(cx) && !cx.fmt.pnflag)
+    fatal_error(cx, "Can't write JIS (k codes) with --utf8");
   if (!cx.out.pending_lead && is_lead(x)) {
     cx.out.pending_lead = x;
     return;
