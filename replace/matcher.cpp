@@ -322,6 +322,9 @@ void expand_inline_percent(Context& cx) {
   if (end > text.size()) end = text.size();
   unread_text(cx, std::string_view(text).substr(end));
   unread_text(cx, expansion);
+  // No item followed: the percent sign itself comes back and is taken
+  // literally, else a definition matching it would be applied to it forever.
+  if (end == 0 && expansion == "%") cx.in.literal_next = true;
 }
 
 // What a typed definition does once it matched.
