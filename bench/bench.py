@@ -3,9 +3,12 @@
 
 Inputs (made once under $OUT, default /tmp/kob-bench): the Japanese corpus
 repeated to N MB (Shift_JIS, and its UTF-8 form for fmt), and a pure-ASCII
-English text of the same size.  Each command reads its input from a file and
-writes into a pipe; wall time and peak resident memory come from
-/usr/bin/time.  The table prints MB/s, the ratio to cat and to the peer.
+English text of the same size, and the Japanese text with a command line
+before each paragraph.  Each command reads its input from a file and writes
+into a pipe; the wall time is the fastest of --repeat runs, the CPU time
+(user + system, less disturbed by a loaded machine) and the peak resident
+memory come from /usr/bin/time.  MB/s are megabytes of the file the command
+reads.  The ratios (to cat and to the peer) are of the wall-clock MB/s.
 """
 import argparse
 import os
@@ -59,18 +62,22 @@ def make_inputs(out, mb):
 
 
 def measure(cmd, infile, repeat):
-    """Runs cmd < infile | cat > /dev/null; returns (best wall seconds, peak KiB)."""
-    best, peak = None, 0
+    """Runs cmd < infile | cat > /dev/null; returns (best wall seconds, best
+    CPU seconds of cmd, peak KiB)."""
+    best, best_cpu, peak = None, None, 0
     for _ in range(repeat):
         with tempfile.NamedTemporaryFile("r", suffix=".time") as t:
-            shell = "/usr/bin/time -f '%%M' -o %s %s < %s | cat > /dev/null" % (t.name, cmd, infile)
+            shell = "/usr/bin/time -f '%%U %%S %%M' -o %s %s < %s | cat > /dev/null" % (
+                t.name, cmd, infile)
             start = time.monotonic()
             subprocess.run(shell, shell=True, check=False, stderr=subprocess.DEVNULL)
             secs = time.monotonic() - start
             fields = open(t.name).read().split()
+        cpu = float(fields[-3]) + float(fields[-2])
         best = secs if best is None else min(best, secs)
+        best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
         peak = max(peak, int(fields[-1]))
-    return best, peak
+    return best, best_cpu, peak
 
 
 def main():
@@ -115,14 +122,17 @@ def main():
         ]
         results = {}
         print("\n%d MB input (%d bytes of Shift_JIS)" % (mb, size))
-        print("%-34s %9s %10s %9s %9s %10s" % ("command", "seconds", "MB/s", "x cat", "x peer", "peak MiB"))
+        print("%-34s %8s %8s %9s %7s %7s %8s" % (
+            "command", "seconds", "MB/s", "cpu MB/s", "x cat", "x peer", "peak MiB"))
         for label, cmd, infile, peer in cases:
-            secs, kib = measure(cmd, infile, a.repeat)
+            secs, cpu, kib = measure(cmd, infile, a.repeat)
             mbs = os.path.getsize(infile) / 1e6 / max(secs, 1e-6)
+            cpu_mbs = os.path.getsize(infile) / 1e6 / max(cpu, 0.01)
             results[label] = mbs
             ratio_cat = mbs / results["cat"] if "cat" in results else 1.0
-            ratio_peer = ("%9.2f" % (mbs / results[peer])) if peer in results else "%9s" % "-"
-            print("%-34s %9.2f %10.1f %9.2f %s %10.1f" % (label, secs, mbs, ratio_cat, ratio_peer, kib / 1024))
+            ratio_peer = ("%7.2f" % (mbs / results[peer])) if peer in results else "%7s" % "-"
+            print("%-34s %8.2f %8.1f %9.1f %7.2f %s %8.1f" % (
+                label, secs, mbs, cpu_mbs, ratio_cat, ratio_peer, kib / 1024))
 
 
 if __name__ == "__main__":
