@@ -189,7 +189,9 @@ double bi_setind(Context& cx, const BuiltinArgs& a, std::string&) {
 
 double bi_setaj(Context& cx, const BuiltinArgs& a, std::string&) {
   OutputLine& L = cx.line;
-  const int c = nargs(cx) == 0 ? L.xpos : std::clamp(column_arg(a.num1), 0, L.xpos);
+  // A column ahead of the cursor is kept: justification uses the mark once
+  // the line has grown past it.
+  const int c = nargs(cx) == 0 ? L.xpos : std::max(column_arg(a.num1), 0);
   add_mark(cx, c, kMarkGap);
   return 0;
 }

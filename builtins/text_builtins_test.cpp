@@ -98,11 +98,13 @@ TEST_F(TextBuiltins, SetajMarksAGap) {
   cx.line.xpos = 5;
   call(bi_setaj, 0);
   call(bi_setaj, 1, {}, 2);
-  call(bi_setaj, 1, {}, 99);  // never beyond the line
-  ASSERT_EQ(cx.line.mark_count, 3);
+  call(bi_setaj, 1, {}, 99);  // ahead of the cursor: used once the line gets there
+  call(bi_setaj, 1, {}, -3);  // never before the line start
+  ASSERT_EQ(cx.line.mark_count, 4);
   EXPECT_EQ(cx.line.marks[0].column, 5);
   EXPECT_EQ(cx.line.marks[1].column, 2);
-  EXPECT_EQ(cx.line.marks[2].column, 5);
+  EXPECT_EQ(cx.line.marks[2].column, 99);
+  EXPECT_EQ(cx.line.marks[3].column, 0);
   EXPECT_EQ(cx.line.marks[0].kind, kMarkGap);
 }
 
