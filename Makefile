@@ -17,7 +17,7 @@ build: $(BUILD)/CMakeCache.txt
 # Formats the bundled sample and shows it on a UTF-8 terminal.
 run: build
 	@echo "== examples/sample.sjis formatted with: kob -f -w40 -aj (shown through iconv) =="
-	@$(BUILD)/kob -f -w40 -aj examples/sample.sjis | tr -d '\032' | iconv -f CP932 -t UTF-8 | tr -d '\r'
+	@$(BUILD)/kob -/ -f -w40 -aj examples/sample.sjis | tr -d '\032' | iconv -f CP932 -t UTF-8 | tr -d '\r'
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
