@@ -267,9 +267,24 @@ bool PosixPlatform::open_console() {
 
 Stream* PosixPlatform::redirect_console() {
   if (!open_console()) {
-    // No console (pipelines, cron, CI): the text stays on standard input
-    // and there is no keyboard.
-    return stdin_.get();
+    // No console (pipelines, cron, CI): there is no keyboard.  The text
+    // moves to a descriptor of its own and standard input becomes an empty
+    // device, so that external commands and input() read no key, and none
+    // of the text.  Where that cannot be done, the text stays where it is.
+    int text_fd = ::dup(0);
+    if (text_fd < 0) return stdin_.get();
+    int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (none < 0 || ::dup2(none, 0) < 0) {
+      if (none >= 0) ::close(none);
+      ::close(text_fd);
+      return stdin_.get();
+    }
+    ::close(none);
+    static_cast<FdBackend&>(stdin_->backend()).set_fd(text_fd, true);
+    static_cast<void>(::fcntl(text_fd, F_SETFD, FD_CLOEXEC));
+    redirected_ = std::move(stdin_);
+    stdin_ = std::make_unique<Stream>(std::make_unique<FdBackend>(0, false), false);
+    return redirected_.get();
   }
   int text_fd = ::dup(0);
   if (text_fd < 0) {
