@@ -216,6 +216,33 @@ void write_bytes(Context& cx, std::string_view bytes) {
     }
     return;
   }
+  // JIS through the k and K codes alone (no j codes, byte limit, pj, pn or
+  // UTF-8): a pair is converted and written here, as put_byte would write
+  // it; any other byte takes the single-byte path of put_byte.
+  if (shift_path && has_code(cx, kListk) && !has_code(cx, kListj) && !cx.fmt.wlflag &&
+      !cx.fmt.pjflag && !cx.fmt.pnflag && !cx.out.utf8) {
+    Stream& s = output_stream(cx);
+    for (char b : bytes) {
+      const unsigned char x = static_cast<unsigned char>(b);
+      cx.out.forced_end = false;
+      if (cx.out.progress_bytes % kProgressBytes == 0 && !cx.drv.end_of_input) {
+        show_progress(cx, false);
+      }
+      ++cx.out.progress_bytes;
+      if (!cx.out.pending_lead && is_lead(x)) {
+        cx.out.pending_lead = x;
+      } else if (cx.out.pending_lead && is_trail(x)) {
+        const uint16_t c = sj_to_jis(static_cast<uint16_t>(cx.out.pending_lead << 8 | x));
+        cx.out.pending_lead = 0;
+        if (!cx.out.kanji_mode) enter_kanji(cx);
+        s.put_byte(static_cast<unsigned char>(c >> 8));
+        s.put_byte(static_cast<unsigned char>(c & 0xFF));
+      } else {
+        put_single(cx, x);
+      }
+    }
+    return;
+  }
   for (char b : bytes) put_byte(cx, static_cast<unsigned char>(b));
 }
 
