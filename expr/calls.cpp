@@ -39,23 +39,28 @@ size_t skip_separator(std::string_view s, size_t p) {
 
 // The argument text of a user function or keyword: the primary after the
 // name, without its parentheses.  Returns false when the primary is
-// malformed and nowarn is set (the call does not happen).
+// malformed and nowarn is set (the call does not happen; the primary is
+// passed over all the same).
 bool primary_argument(Context& cx, std::string_view rest, std::string_view* args, size_t* end) {
   *args = {};
   *end = 0;
   if (!is_arg_opener(sj_byte(rest, 0))) return true;
   cx.eval.unterminated = false;
   size_t e = scan_expression(cx, rest, 2, 1);
+  bool well_formed = true;
   if (cx.eval.unterminated || e == 0) {
-    if (nowarn(cx)) return false;
-    e = scan_expression(cx, rest, 2, 0);
+    if (nowarn(cx))
+      well_formed = false;
+    else
+      e = scan_expression(cx, rest, 2, 0);
   }
   *end = e;
   size_t from = skip_blanks(rest, 0);
   std::string_view source = rest.substr(from, e > from ? e - from : 0);
-  if (sj_byte(source, 0) == '(' && source.size() >= 2) source = source.substr(1, source.size() - 2);
+  if (well_formed && sj_byte(source, 0) == '(' && source.size() >= 2)
+    source = source.substr(1, source.size() - 2);
   *args = source;
-  return true;
+  return well_formed;
 }
 
 // Writes text as the call's result at out[opos..], within the buffer limit.
@@ -193,11 +198,13 @@ size_t call_function(Context& cx, std::string_view name, std::string_view rest, 
   }
   if (is_user_function(cx, name) || is_statement_keyword(name)) {
     std::string_view args;
-    if (!primary_argument(cx, rest, &args, end)) return put_result(cx, out, opos, "");
+    bool well_formed = primary_argument(cx, rest, &args, end);
+    // A keyword is refused whatever nowarn says.
     if (!is_user_function(cx, name)) {
       Texts t(name, args);
       report_error(cx, "Illegal function: %s(%s)", t.a.c_str(), t.b.c_str());
     }
+    if (!well_formed) return put_result(cx, out, opos, "");
     std::string result = call_user_function(cx, name, args);
     cx.eval.unterminated = false;
     return put_result(cx, out, opos, result);
