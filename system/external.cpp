@@ -225,7 +225,7 @@ void run_external(Context& cx, std::string_view text) {
       flush_output_streams(cx);
       status = cx.sys.run_command(command);
     }
-    if (capture && j > 0 && !source.empty()) {
+    if (capture && j > 0) {
       include_file(cx, source, true);
     } else if (capture && !captured.name().empty() && cx.sys.exists(captured.name())) {
       CaptureGuard reading(cx);
