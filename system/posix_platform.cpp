@@ -231,6 +231,12 @@ std::time_t PosixPlatform::now() { return std::time(nullptr); }
 int PosixPlatform::run_command(std::string_view command) {
   stdout_->flush();
   stderr_->flush();
+  // The command gets the terminal in its own line mode; the pager takes
+  // key-at-a-time mode again when it next reads a key.
+  if (st_->raw) {
+    ::tcsetattr(st_->console_fd, TCSANOW, &st_->saved);
+    st_->raw = false;
+  }
   int status = std::system(std::string(command).c_str());
   if (status < 0) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
