@@ -71,6 +71,22 @@ int truncate_tag(double d) {
   return static_cast<int>(d);
 }
 
+// Makes a word the one named by "Unknown command" and "Invalid parameter"
+// while it runs, and gives the enclosing word back afterwards.
+class CurrentWord {
+ public:
+  CurrentWord(Context& cx, std::string_view word) : word_(cx.cmd.word), outer_(cx.cmd.word) {
+    word_.assign(word.data(), word.size());
+  }
+  ~CurrentWord() { word_ = std::move(outer_); }
+  CurrentWord(const CurrentWord&) = delete;
+  CurrentWord& operator=(const CurrentWord&) = delete;
+
+ private:
+  std::string& word_;
+  std::string outer_;
+};
+
 // Reads a backslash-escaped text into the code buffer and writes it raw.
 void write_raw_codes(Context& cx, std::string_view text) {
   std::string codes;
@@ -239,7 +255,9 @@ void run_command_string(Context& cx, std::string_view text) {
 }
 
 void execute_word(Context& cx, std::string_view word) {
-  cx.cmd.word.assign(word.data(), word.size());
+  // The messages name this word, also after an expression in its parameter
+  // has run commands of its own.
+  CurrentWord current(cx, word);
   if (word.empty()) return;
   const bool nk = cx.fmt.nkflag != 0;
   unsigned char c = static_cast<unsigned char>(word[0]);
