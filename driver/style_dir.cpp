@@ -13,7 +13,12 @@ std::vector<std::string> style_directories() {
   size_t slash = exe.rfind('/');
   if (slash == std::string::npos) return {};
   std::string bin = exe.substr(0, slash + 1);
-  return {bin + "../share/kob/styles/", bin + "../styles/"};
+  std::vector<std::string> dirs = {bin + "../share/kob/styles/", bin + "../styles/"};
+#ifdef KOB_SOURCE_STYLES
+  // A build outside the source tree still finds the library it was built with.
+  dirs.emplace_back(KOB_SOURCE_STYLES);
+#endif
+  return dirs;
 }
 
 std::unique_ptr<Stream> open_style(Context& cx, const std::string& name, bool binary) {
