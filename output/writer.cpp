@@ -247,6 +247,9 @@ void write_bytes(Context& cx, std::string_view bytes) {
 }
 
 void write_text_lines(Context& cx, std::string_view bytes) {
+  // Text written at page level may be the first output of the run: the r
+  // and R codes go before it, not before its line end.
+  if (!bytes.empty() && cx.page.ppflag) send_first_codes(cx);
   for (char b : bytes) {
     if (b == '\n') {
       end_body_line(cx);
