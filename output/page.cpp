@@ -141,8 +141,9 @@ void end_body_line(Context& cx) {
   }
   cx.page.top_of_page = false;
   if (cx.fmt.zflag) {
-    // The bare carriage return takes the place of one line end.
-    put_byte(cx, 0x0D);
+    // The bare carriage return takes the place of one line end; a page
+    // that is not written gets none.
+    if (cx.page.ppflag) put_byte(cx, 0x0D);
     --n;
   }
   for (int i = 0; i < n; ++i) {
