@@ -37,7 +37,7 @@ double bi_env(Context& cx, const BuiltinArgs& a, std::string& out) {
   return 0;
 }
 
-// cvt(spec, value): the value formatted by the specification.
+// cvt(spec, value): the value formatted by the conversion spec.
 double bi_cvt(Context& cx, const BuiltinArgs& a, std::string& out) {
   format_value(cx, a.text1, a.text2, out);
   return 0;

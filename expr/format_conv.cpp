@@ -1,4 +1,4 @@
-// Format conversions: the specification is checked and split into flags,
+// Format conversions: a conversion spec is checked and split into flags,
 // width, precision and type, then the value is printed by type.
 #include "expr/format_conv.h"
 
