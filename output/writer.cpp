@@ -346,11 +346,12 @@ void end_output_line(Context& cx) {
   cx.out.forced_end = false;
   send_first_codes(cx);
   if (has_code(cx, kListL) && !cx.fmt.pnflag) {
+    // A printer's own line end is not a line of the screen pager.
     write_raw(cx, list_bytes(cx, kListL));
-  } else {
-    if (!cx.fmt.nrflag && !cx.fmt.bflag) raw_byte(cx, 0x0D);
-    raw_byte(cx, 0x0A);
+    return;
   }
+  if (!cx.fmt.nrflag && !cx.fmt.bflag) raw_byte(cx, 0x0D);
+  raw_byte(cx, 0x0A);
   pager_step(cx);
 }
 
