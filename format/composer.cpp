@@ -408,7 +408,8 @@ void put_control(Context& cx, unsigned c) {
       }
       if (c == 12) {
         page_break(cx);
-      } else {
+      } else if (cx.page.ppflag) {
+        // Nothing reaches the output on a page outside the `pp` range.
         put_byte(cx, static_cast<unsigned char>(c));
       }
       paragraph_start(cx);
