@@ -53,8 +53,10 @@ void wait_for_key(Context& cx) {
 void pager_step(Context& cx) {
   bool screen = cx.drv.output_console && !cx.drv.input_terminal;
   if (cx.fmt.dflag && screen) {
-    // Slow output: each keyboard status poll takes a moment, as it does on
-    // the console; keys stay waiting.
+    // Slow output: the line goes to the screen now, then each keyboard
+    // status poll takes a moment, as it does on the console; keys stay
+    // waiting.
+    flush_output_streams(cx);
     for (int i = 0; i < 16 * cx.fmt.dvalue; ++i) cx.sys.key_wait(1);
   }
   if (!cx.fmt.mflag || !screen || cx.err.pager.remaining <= 0) return;
