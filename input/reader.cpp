@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/context.h"
+#include "driver/driver.h"
 #include "input/line_loop.h"
 #include "sjis/sjis.h"
 #include "system/interrupt.h"
@@ -40,6 +41,8 @@ int read_stream_char(Context& cx) {
   Stream& st = input_stream(cx);
   if (in.ended_stream == &st) return -1;
   poll_break(cx);
+  // A person typing the text sees each finished line before typing on.
+  if (cx.drv.input_terminal) flush_output_streams(cx);
   int b = st.get_byte();
   if (b < 0 || (b == 0x1A && !cx.fmt.bflag)) {
     in.ended_stream = &st;
