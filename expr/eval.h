@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Context;
@@ -64,4 +65,29 @@ struct EvalState {
   std::time_t file_time = 0;  // modification time of the current input, 0 none
 
   std::string percent_buf;   // text of the last percent variable looked up
+};
+
+// Puts a list of numbered arguments (%0 %1 ...) in force for its lifetime and
+// gives the enclosing ones back when it ends, on every exit path.
+class ArgumentScope {
+ public:
+  ArgumentScope(EvalState& ev, std::vector<std::string> args, bool in_function)
+      : ev_(ev), args_(std::move(args)), argc_(ev.argc), in_function_(ev.in_function) {
+    ev_.argc = static_cast<int16_t>(args_.empty() ? 0 : args_.size() - 1);
+    ev_.in_function = in_function;
+    args_.swap(ev_.args);
+  }
+  ~ArgumentScope() {
+    args_.swap(ev_.args);
+    ev_.argc = argc_;
+    ev_.in_function = in_function_;
+  }
+  ArgumentScope(const ArgumentScope&) = delete;
+  ArgumentScope& operator=(const ArgumentScope&) = delete;
+
+ private:
+  EvalState& ev_;
+  std::vector<std::string> args_;  // while in force: the enclosing arguments
+  int16_t argc_;
+  bool in_function_;
 };

@@ -97,21 +97,7 @@ void check_code_size(Context& cx) {
 
 // Expands a mode E code with no arguments in force.
 std::string expand_code(Context& cx, std::string_view text) {
-  std::vector<std::string> keep_args;
-  keep_args.swap(cx.eval.args);
-  struct Restore {
-    Context& cx;
-    std::vector<std::string>& args;
-    int16_t argc;
-    bool in_function;
-    ~Restore() {
-      cx.eval.args.swap(args);
-      cx.eval.argc = argc;
-      cx.eval.in_function = in_function;
-    }
-  } restore{cx, keep_args, cx.eval.argc, cx.eval.in_function};
-  cx.eval.argc = 0;
-  cx.eval.in_function = false;
+  ArgumentScope scope(cx.eval, {}, false);
   return expand_alloc(cx, false, text);
 }
 

@@ -255,21 +255,7 @@ bool leading_ok(const Context& cx, uint16_t flags) {
 // whole match (top of the stack), %1 the first wildcard, and so on.
 std::string expand_with_captures(Context& cx, std::string_view repl) {
   std::vector<std::string> args(cx.repl.captures.rbegin(), cx.repl.captures.rend());
-  int16_t argc = static_cast<int16_t>(args.empty() ? 0 : args.size() - 1);
-  std::swap(args, cx.eval.args);
-  struct Restore {
-    Context& cx;
-    std::vector<std::string>& args;
-    int16_t argc;
-    bool in_function;
-    ~Restore() {
-      std::swap(args, cx.eval.args);
-      cx.eval.argc = argc;
-      cx.eval.in_function = in_function;
-    }
-  } restore{cx, args, cx.eval.argc, cx.eval.in_function};
-  cx.eval.argc = argc;
-  cx.eval.in_function = true;
+  ArgumentScope scope(cx.eval, std::move(args), true);
   return expand_alloc(cx, false, repl);
 }
 
