@@ -14,8 +14,10 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Formats the bundled sample and shows it on a UTF-8 terminal.
-run: build
+# Formats the bundled sample and shows it on a UTF-8 terminal; builds the
+# program only, not the tests.
+run: $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target kob >/dev/null
 	@echo "== examples/sample.sjis formatted with: kob -f -w40 -aj (shown through iconv) =="
 	@$(BUILD)/kob -/ -f -w40 -aj examples/sample.sjis | tr -d '\032' | iconv -f CP932 -t UTF-8 | tr -d '\r'
 

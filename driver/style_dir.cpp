@@ -1,24 +1,49 @@
 #include "driver/style_dir.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "driver/context.h"
 #include "system/platform.h"
 
-std::vector<std::string> style_directories() {
-  char path[4096];
+namespace {
+
+// The folder of the running program, with "/" at the end; empty when the
+// system does not say.
+std::string program_folder() {
+  char path[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return {};
   std::string exe(path, static_cast<size_t>(n));
   size_t slash = exe.rfind('/');
   if (slash == std::string::npos) return {};
-  std::string bin = exe.substr(0, slash + 1);
-  std::vector<std::string> dirs = {bin + "../share/kob/styles/", bin + "../styles/"};
-#ifdef KOB_SOURCE_STYLES
-  // A build outside the source tree still finds the library it was built with.
-  dirs.emplace_back(KOB_SOURCE_STYLES);
+  return exe.substr(0, slash + 1);
+}
+
+// Whether the program runs from the folder it was built in.  /proc/self/exe
+// names the file with every link resolved, so the build folder is resolved
+// too before the two are compared.
+bool is_build_program(const std::string& folder) {
+#ifdef KOB_BUILD_DIR
+  char real[PATH_MAX];
+  if (::realpath(KOB_BUILD_DIR, real) == nullptr) return false;
+  return folder == std::string(real) + "/";
+#else
+  (void)folder;
+  return false;
 #endif
-  return dirs;
+}
+
+}  // namespace
+
+std::vector<std::string> style_directories() {
+  std::string bin = program_folder();
+  if (bin.empty()) return {};
+#ifdef KOB_SOURCE_STYLES
+  if (is_build_program(bin)) return {KOB_SOURCE_STYLES};
+#endif
+  return {bin + "../share/kob/styles/"};
 }
 
 std::unique_ptr<Stream> open_style(Context& cx, const std::string& name, bool binary) {

@@ -9,9 +9,10 @@
 class Stream;
 struct Context;
 
-// Directories of the style library, each ending in "/": PREFIX/share/kob/styles
-// for the program installed as PREFIX/bin/kob, and the styles/ folder of
-// the source tree for a program built in a folder of that tree.
+// Directories of the style library, each ending in "/": the styles/ folder
+// of the source tree for the program in its build folder, and otherwise
+// PREFIX/share/kob/styles for the program installed as PREFIX/bin/kob (a
+// copy elsewhere never reads the source tree it was built from).
 std::vector<std::string> style_directories();
 
 // Opens an include file of the style library; null when none has it.

@@ -74,6 +74,22 @@ def main():
                (2, b"", b"KOB: \a*** Can't open file: ./strict.KOB ***\n"))
         expect("a style that does not exist", run(["-@nosuch"]),
                (2, b"", b"KOB: \a*** Can't open file: nosuch.KOB ***\n"))
+        # A copy of the program with no share folder beside it finds no
+        # style: it never reads the source tree it was built from.
+        lone = os.path.join(tmp, "lone", "bin")
+        os.makedirs(lone)
+        shutil.copy(kob, os.path.join(lone, "kob"))
+        p = subprocess.run([os.path.join(lone, "kob"), "-/", "-nz", "-@strict"], cwd=work,
+                           env={"PATH": "/usr/bin:/bin", "LANG": "C"}, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        expect("a copy without a share folder", (p.returncode, p.stdout, p.stderr),
+               (2, b"", b"KOB: \a*** Can't open file: strict.KOB ***\n"))
+        # The program of the build folder reads the styles of its source tree.
+        p = subprocess.run([kob, "-/", "-nz", "-@strict", "-kd?"], cwd=work,
+                           env={"PATH": "/usr/bin:/bin", "LANG": "C"}, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        expect("the build program reads the source styles", (p.returncode, p.stdout, p.stderr),
+               (0, STRICT_ADD + b"\r\n", b""))
     print("style library: %s" % ("failures" if failures else "all cases passed"))
     return 1 if failures else 0
 
