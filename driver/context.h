@@ -44,3 +44,8 @@ struct Context {
   MachineState machine;   // emulated real-mode memory and ports
   Platform& sys;      // the outside world: POSIX, or in-memory for tests
 };
+
+// Whether a fast layer may stand in for the character path in this run; each
+// fast layer asks this first and, when it is false, leaves everything to the
+// character path (the reference run of KOB_REFERENCE).
+inline bool fast_layers(const Context& cx) { return cx.drv.fast; }

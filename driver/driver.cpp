@@ -88,6 +88,10 @@ void start_up(Context& cx, std::string_view program_path) {
   cx.drv.kob = cx.sys.get_env("KOB");
   cx.drv.kobpath = cx.sys.get_env("KOBPATH");
   cx.drv.tmp = cx.sys.get_env("TMP");
+  // The variable only turns the fast layers off: a caller that made the
+  // context for the reference path (the fuzz target) keeps it so.
+  std::optional<std::string> reference = cx.sys.get_env("KOB_REFERENCE");
+  if (reference && !reference->empty() && *reference != "0") cx.drv.fast = false;
   install_break_handling(cx);
   cx.drv.output = &cx.sys.std_out();
   cx.drv.output_name = "(output)";

@@ -40,6 +40,12 @@ struct DriverState {
   // The environment, read once at start.
   std::optional<std::string> kob, kobpath, tmp;
   std::string program_path;  // argv[0], for `kobprog`
+  // The fast layers in front of the character path may be taken.  Off when
+  // KOB_REFERENCE is set (to anything but "" or "0"): the run then takes the
+  // character path alone, the reference every fast layer must match byte for
+  // byte.  Read once at start (a context made with it false stays so); ask
+  // fast_layers(cx), never the variable.
+  bool fast = true;
 
   // Terminal flags: the current input stream is a terminal; the output
   // stream is the console screen, or another character device.

@@ -85,4 +85,27 @@ TEST_F(RunFixture, LastLoneDashDropsWhatComesBefore) {
   EXPECT_EQ(sys.err(), "");
 }
 
+// KOB_REFERENCE turns the fast layers off for the whole run; unset, empty
+// or "0" leaves them on.  The run's output is the same either way.
+TEST(ReferenceSwitch, ReadOnceAtStart) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    bool fast;
+  } cases[] = {{nullptr, true}, {"", true}, {"0", true}, {"1", false}, {"yes", false}};
+  for (const Case& c : cases) {
+    MemoryPlatform p("abc\n");
+    if (c.value) p.env["KOB_REFERENCE"] = c.value;
+    Context cx(p);
+    EXPECT_EQ(run_program(cx, "kob", {"-/"}), 0);
+    EXPECT_EQ(fast_layers(cx), c.fast) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(p.out(), "abc\r\n\x1a");
+  }
+  // A context made for the reference path stays on it without the variable.
+  MemoryPlatform p("abc\n");
+  Context cx(p);
+  cx.drv.fast = false;
+  EXPECT_EQ(run_program(cx, "kob", {"-/"}), 0);
+  EXPECT_FALSE(fast_layers(cx));
+}
+
 }  // namespace

@@ -201,6 +201,11 @@ void write_bytes(Context& cx, std::string_view bytes) {
   // Plain text (no shift codes, no byte limit, no UTF-8): the bytes go to
   // the stream in runs, with the progress line shown before the same bytes
   // as put_byte shows it.
+  // Both shortcuts are fast layers: the reference run writes byte by byte.
+  if (!fast_layers(cx)) {
+    for (char b : bytes) put_byte(cx, static_cast<unsigned char>(b));
+    return;
+  }
   const bool shift_path = (cx.fmt.wkflag || jis_shift(cx)) && !cx.fmt.nkflag;
   if (!shift_path && !cx.fmt.wlflag && !cx.out.utf8) {
     if (bytes.empty()) return;
