@@ -74,6 +74,9 @@ def main() -> int:
         if args and args[-1] == b"":
             args.pop()
     env = {"PATH": "/usr/bin:/bin", "LANG": "C", "TZ": "UTC", "HOME": "/nonexistent"}
+    # The whole suite on the character path alone: KOB_REFERENCE=1 make test.
+    if os.environ.get("KOB_REFERENCE"):
+        env["KOB_REFERENCE"] = os.environ["KOB_REFERENCE"]
     for line in read(stem + ".env").split(b"\n"):
         if b"=" in line:
             k, v = line.split(b"=", 1)

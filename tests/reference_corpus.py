@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""The fast layers change nothing: every run gives the same bytes as the
+character path alone.
+
+Usage: reference_corpus.py KOB [--full]
+
+Runs kob twice for each option set below, once as it is and once with
+KOB_REFERENCE=1 (every fast layer off), on slices of the real-text corpus
+in ../shared/corpus (the Japanese prose and the mixed text, their UTF-8
+twins for --utf8, and variants made here with tabs and with embedded
+command lines), and compares standard output, standard error and the exit
+status byte for byte.  Each option set reads its own slice of the corpus,
+so that together they cover much of it; a few common sets read the whole
+files.  --full gives every set the whole files (slow, for fast-layer work).
+Exits 77 (skipped) when ../shared is absent.
+"""
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SLICE_LINES = 3000  # about 150 KB of the Japanese prose
+
+JIS = ["-r//\\e$B/k//\\e(B/K/"]
+HEADER = ["-pg", "-pl50", "-ph/ja-prose//%p/", "-pf//- %p -//2"]
+TEN_REPLACEMENTS = ["-r/%s/%s/" % (w, w.upper()) for w in (
+    "debian", "linux", "file", "the", "and", "kernel", "package", "user", "system", "command")]
+# Decorations around brackets (start codes 1a/2a, end codes 1A/2A), the
+# brackets themselves replaced by the codes.
+DECORATIONS = ["-r/\x81u/<b>/1a/\x81v/<\\/b>/1A/(/<i>/2a/)/<\\/i>/2A/"]
+
+# name, corpus kind, words.  Kinds: ja, mixed (Shift_JIS), ja8, mixed8
+# (the UTF-8 twins), tabs (Japanese prose with tabs), cmds (Japanese prose
+# with command lines).  A name ending in "*" reads the whole file.
+SETS = [
+    ("pass-through*", "ja", []),
+    ("pass-through mixed*", "mixed", []),
+    ("no progress line", "ja", ["-/"]),
+    ("fill 60*", "ja", ["-f", "-w60"]),
+    ("fill 60 mixed*", "mixed", ["-f", "-w60"]),
+    ("fill 40", "ja", ["-f", "-w40"]),
+    ("fill 250", "mixed", ["-f", "-w250"]),
+    ("wrap without fill", "ja", ["-w50"]),
+    ("justify a", "ja", ["-f", "-w60", "-a"]),
+    ("justify a0 / a9", "mixed", ["-f", "-w60", "-a0", "-a9"]),
+    ("justify aj*", "ja", ["-f", "-w60", "-aj"]),
+    ("justify aj mixed", "mixed", ["-f", "-w60", "-aj"]),
+    ("justify ab", "ja", ["-f", "-w60", "-ab"]),
+    ("centre", "mixed", ["-f", "-w60", "-ac"]),
+    ("right", "ja", ["-f", "-w60", "-ar"]),
+    ("sj", "mixed", ["-f", "-w60", "-sj"]),
+    ("no hanging (ko)", "ja", ["-f", "-w60", "-ko"]),
+    ("no kinsoku (kx)", "ja", ["-f", "-w60", "-kx"]),
+    ("kn kh", "mixed", ["-f", "-w60", "-kn", "-kh"]),
+    ("kc kz", "mixed", ["-f", "-w60", "-kc", "-kz"]),
+    ("kk", "ja", ["-f", "-w60", "-kk"]),
+    ("ke kf", "mixed", ["-f", "-w60", "-ke", "-kf"]),
+    ("kj", "ja", ["-f", "-w60", "-kj"]),
+    ("own kinsoku lists", "ja", ["-f", "-w60", "-kt=\x81B\x81A", "-km/\x81u", "-kd=\x81B"]),
+    ("as", "mixed", ["-f", "-w60", "-as"]),
+    ("ss", "mixed", ["-f", "-w60", "-ss"]),
+    ("indent i h ip", "ja", ["-f", "-w60", "-i4", "-h2", "-ip4"]),
+    ("ai", "mixed", ["-f", "-w60", "-ai"]),
+    ("ai2", "cmds", ["-e", "-f", "-w60", "-ai2"]),
+    ("af ii il al", "ja", ["-af", "-w60", "-ii", "-il", "-al"]),
+    ("tabs t4", "tabs", ["-t4"]),
+    ("tabs t8 s8 fill", "tabs", ["-t8", "-s8", "-f", "-w60"]),
+    ("sz sh sn", "mixed", ["-f", "-w60", "-sz", "-sh", "-sn"]),
+    ("quote prefix", "ja", ["-q", "-f", "-w60"]),
+    ("quote prefix text", "mixed", ["-q/| /", "-w72"]),
+    ("paging header footer", "ja", ["-f", "-w60"] + HEADER),
+    ("paging margins", "mixed", ["-f", "-w60", "-pg", "-pl20", "-pt2", "-pb2", "-po4", "-l2"]),
+    ("page range", "ja", ["-f", "-w60", "-pg", "-pl30", "-pp3/40/2"]),
+    ("ten replacements", "mixed", ["-f", "-w60"] + TEN_REPLACEMENTS),
+    ("decorations", "ja", ["-f", "-w60", "-pm"] + DECORATIONS),
+    ("decorations pn", "mixed", ["-f", "-w60", "-pn"] + DECORATIONS),
+    ("embedded command lines", "cmds", ["-e"]),
+    ("embedded command lines fill", "cmds", ["-e", "-f", "-w60"]),
+    ("full to half width (ch)", "ja", ["-ch", "-f", "-w60"]),
+    ("half to full width (cz2)", "mixed", ["-cz2", "-f", "-w60"]),
+    ("non-kanji (nk)", "mixed", ["-nk", "-f", "-w60"]),
+    ("nr nz", "ja", ["-nr", "-nz", "-f", "-w60"]),
+    ("JIS*", "ja", JIS),
+    ("JIS fill", "mixed", ["-f", "-w60"] + JIS),
+    ("JIS wl", "ja", ["-f", "-w60", "-wl70"] + JIS),
+    ("JIS pj", "mixed", ["-pj"] + JIS),
+    ("JIS wk", "ja", ["-wk3", "-f", "-w60"]),
+    ("wl without JIS", "ja", ["-wl40"]),
+    ("utf8 pass-through*", "ja8", ["--utf8"]),
+    ("utf8 fill 60*", "ja8", ["--utf8", "-f", "-w60"]),
+    ("utf8 fill mixed", "mixed8", ["--utf8", "-f", "-w60"]),
+    ("utf8 aj paging", "ja8", ["--utf8", "-f", "-w40", "-aj"] + HEADER),
+]
+
+
+def slice_lines(lines, index, full):
+    """The slice of option set `index`: SLICE_LINES lines from a paragraph
+    start, the starts spread over the file."""
+    if full or len(lines) <= SLICE_LINES:
+        return lines
+    start = (index * 7919) % (len(lines) - SLICE_LINES)
+    while start > 0 and lines[start - 1].strip():
+        start -= 1
+    return lines[start:start + SLICE_LINES]
+
+
+def with_tabs(lines):
+    """Tabs at line starts and for the first double blank of a line."""
+    out = []
+    for n, line in enumerate(lines):
+        if line.strip() and n % 3 == 0:
+            line = b"\t" + line
+        out.append(line.replace(b"  ", b"\t", 1))
+    return out
+
+
+# Command lines put before the paragraphs in turn; lines of the text that
+# begin with the command character are moved off it.
+COMMAND_LINES = [b".i0", b".i2", b".w50", b".aj", b".aj0", b".ac", b".ac0", b".w60",
+                 b".q", b".q-", b".ar", b".ar0", b".h4", b".h0", b".sp1", b".ko"]
+
+
+def with_commands(lines):
+    out = []
+    para = 0
+    start = True
+    for line in lines:
+        if start and line.strip():
+            out.append(COMMAND_LINES[para % len(COMMAND_LINES)] + b"\n")
+            para += 1
+        start = not line.strip()
+        out.append(b" " + line if line.startswith(b".") else line)
+    return out
+
+
+def make_input(tmp, corpus, name, kind, index, full):
+    source = {"ja": "ja-prose.sjis", "mixed": "mixed.sjis", "ja8": "ja-prose.utf8",
+              "mixed8": "mixed.utf8", "tabs": "ja-prose.sjis", "cmds": "ja-prose.sjis"}[kind]
+    with open(os.path.join(corpus, source), "rb") as f:
+        lines = f.readlines()
+    lines = slice_lines(lines, index, full or name.endswith("*"))
+    if kind == "tabs":
+        lines = with_tabs(lines)
+    elif kind == "cmds":
+        lines = with_commands(lines)
+    path = os.path.join(tmp, "in%02d.txt" % index)
+    with open(path, "wb") as f:
+        f.writelines(lines)
+    return path
+
+
+def run(kob, words, path, tmp, reference):
+    env = {"PATH": "/usr/bin:/bin", "LANG": "C", "TZ": "UTC"}
+    if reference:
+        env["KOB_REFERENCE"] = "1"
+    args = [kob.encode()] + [w.encode("latin-1") for w in words] + [os.path.basename(path).encode()]
+    p = subprocess.run(args, env=env, cwd=tmp, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, check=False, timeout=120)
+    return p.returncode, p.stdout, p.stderr
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return i
+    return min(len(a), len(b))
+
+
+def compare(kob, tmp, corpus, index, name, kind, words, full):
+    path = make_input(tmp, corpus, name, kind, index, full)
+    fast = run(kob, words, path, tmp, False)
+    ref = run(kob, words, path, tmp, True)
+    problems = []
+    if fast[0] != ref[0]:
+        problems.append("status %d, reference %d" % (fast[0], ref[0]))
+    for what, a, b in (("stdout", fast[1], ref[1]), ("stderr", fast[2], ref[2])):
+        if a != b:
+            i = first_difference(a, b)
+            problems.append("%s: %d bytes, reference %d; first difference at byte %d: %r / %r"
+                            % (what, len(a), len(b), i, a[i:i + 40], b[i:i + 40]))
+    if not ref[1]:
+        problems.append("no output: the option set tests nothing")
+    return name, words, len(ref[1]), problems
+
+
+def main():
+    kob = os.path.abspath(sys.argv[1])
+    full = "--full" in sys.argv[2:]
+    repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    corpus = os.path.join(repo, "..", "shared", "corpus")
+    if not all(os.path.exists(os.path.join(corpus, f))
+               for f in ("ja-prose.sjis", "mixed.sjis", "ja-prose.utf8", "mixed.utf8")):
+        print("skipped: no corpus at %s" % corpus)
+        return 77
+    tmp = tempfile.mkdtemp(prefix="kob-reference-")
+    failures = 0
+    compared = 0
+    try:
+        workers = max(2, min(8, os.cpu_count() or 2))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+            jobs = [pool.submit(compare, kob, tmp, corpus, i, name, kind, words, full)
+                    for i, (name, kind, words) in enumerate(SETS)]
+            for job in jobs:
+                name, words, size, problems = job.result()
+                compared += size
+                for p in problems:
+                    print("FAIL: %s (%s): %s" % (name, " ".join(words), p))
+                failures += bool(problems)
+    finally:
+        shutil.rmtree(tmp)
+    print("reference: %d option sets, %d bytes of output compared, %d differ"
+          % (len(SETS), compared, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
