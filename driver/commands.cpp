@@ -16,6 +16,7 @@
 #include "sjis/width.h"
 #include "system/console.h"
 #include "system/error.h"
+#include "system/pager.h"
 
 namespace {
 
@@ -353,7 +354,10 @@ void cmd_cz(Context& cx, Param p) { width_command(cx, p, cx.fmt.czvalue, cx.fmt.
 
 void cmd_m(Context& cx, Param p) {
   numeric_parameter(cx, p, 0, 255, cx.fmt.mflag, cx.fmt.mvalue);
-  if (!is_query(p)) cx.err.pager.remaining = cx.fmt.mvalue;
+  if (is_query(p)) return;
+  // A number sets the screen length; without one the screen decides.
+  if (p.find_first_of("0123456789") != std::string_view::npos) cx.err.pager.length_set = true;
+  cx.err.pager.remaining = screen_lines(cx);
 }
 
 void cmd_o(Context& cx, Param p) { output_command(cx, p); }

@@ -51,6 +51,18 @@ TEST_F(TableFixture, PagerCountdownRestartsAtTheScreenLines) {
   EXPECT_EQ(cx.fmt.mflag, 255);
 }
 
+TEST_F(TableFixture, PagerWithoutALengthFillsTheTerminal) {
+  sys.rows = 40;
+  dispatch("m");
+  EXPECT_EQ(cx.err.pager.remaining, 39);
+  dispatch("m?");
+  EXPECT_EQ(cx.err.pager.remaining, 39);
+  dispatch("m30");
+  EXPECT_EQ(cx.err.pager.remaining, 30);
+  dispatch("m");  // the length given stays in force
+  EXPECT_EQ(cx.err.pager.remaining, 30);
+}
+
 TEST_F(TableFixture, WidthConversionLevels) {
   dispatch("ch");
   EXPECT_EQ(cx.fmt.chvalue, 1);

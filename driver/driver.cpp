@@ -18,6 +18,7 @@
 #include "sjis/sjis.h"
 #include "system/console.h"
 #include "system/error.h"
+#include "system/pager.h"
 #include "system/interrupt.h"
 #include "system/platform.h"
 #include "system/progress.h"
@@ -100,6 +101,7 @@ void start_up(Context& cx, std::string_view program_path) {
   cx.drv.last_input_name = "(input)";
   take_input_flags(cx);
   take_output_flags(cx);
+  cx.err.pager.remaining = screen_lines(cx);
 }
 
 void main_sequence(Context& cx, const std::vector<std::string>& args) {

@@ -11,6 +11,14 @@ bool screen_pager_active(Context& cx) {
   return cx.fmt.mflag && cx.drv.output_console && !cx.drv.input_terminal;
 }
 
+int screen_lines(Context& cx) {
+  if (!cx.err.pager.length_set) {
+    int rows = cx.sys.screen_rows();
+    if (rows >= 2) return rows - 1;
+  }
+  return cx.fmt.mvalue;
+}
+
 namespace {
 
 // Shows "-- More --" and takes the answer.
@@ -26,7 +34,7 @@ void wait_for_key(Context& cx) {
     if (key < 0) {
       // No keyboard: the pager does not stop.
       cx.sys.console_write("\r\x1b[K\r");
-      cx.err.pager.remaining = cx.fmt.mvalue;
+      cx.err.pager.remaining = screen_lines(cx);
       return;
     }
     if (key < 0x100 && is_lead(static_cast<unsigned char>(key))) {
@@ -38,9 +46,11 @@ void wait_for_key(Context& cx) {
       cx.err.pager.remaining = 1;
       return;
     }
-    if (key == 0x1B) end_run(cx, 0);
+    // q ends the run as escape does, as in the pagers of this system.
+    if (key == 0x1B || key == 'q' || key == 'Q') end_run(cx, 0);
     if (key == ' ' || key == 0x8140) {
-      cx.err.pager.remaining = cx.fmt.mvalue;
+      // The terminal may have changed its size since the last screenful.
+      cx.err.pager.remaining = screen_lines(cx);
       return;
     }
     cx.sys.console_write(

@@ -5,8 +5,14 @@
 struct Context;
 
 struct PagerState {
-  int remaining = 22;  // lines until the next stop
+  int remaining = 22;       // lines until the next stop
+  bool length_set = false;  // `m` was given a screen length
 };
+
+// Lines of a screenful: the length given to `m`; when none was given, the
+// rows of the terminal less the prompt's row (`mvalue` when the terminal
+// does not say).
+int screen_lines(Context& cx);
 
 // One line was written to the screen: wait at the end of a screenful.
 // May end the run (the escape key).

@@ -54,9 +54,39 @@ TEST_F(PagerFixture, ScreenSizeComesFromM) {
 }
 
 TEST_F(PagerFixture, OtherKeysShowTheKeyHelp) {
-  sys.keys = {'x', 'q', ' '};
+  sys.keys = {'x', 'z', ' '};
   EXPECT_EQ(steps_to_prompt(), 22);
   EXPECT_EQ(sys.console, kMore + kErase + kKeys + kMore + kErase + kKeys + kMore + kErase);
+}
+
+TEST_F(PagerFixture, ScreenSizeComesFromTheTerminal) {
+  // 30 rows: 29 lines and the prompt.  The size is asked again when the
+  // space key starts the next screenful, and a length given to m wins over
+  // the terminal.
+  sys.rows = 30;
+  cx.err.pager.remaining = screen_lines(cx);
+  sys.keys = {' ', ' ', ' ', ' '};
+  EXPECT_EQ(steps_to_prompt(), 29);
+  sys.rows = 10;
+  EXPECT_EQ(steps_to_prompt(), 29);  // measured at the first space
+  EXPECT_EQ(steps_to_prompt(), 9);
+  cx.err.pager.length_set = true;
+  cx.fmt.mvalue = 5;
+  EXPECT_EQ(steps_to_prompt(), 9);
+  EXPECT_EQ(steps_to_prompt(), 5);
+}
+
+TEST_F(PagerFixture, QuitKeyEndsTheRun) {
+  for (int key : {'q', 'Q'}) {
+    cx.err.pager.remaining = 1;
+    sys.keys = {key};
+    try {
+      pager_step(cx);
+      FAIL() << "went on";
+    } catch (const EndRun& end) {
+      EXPECT_EQ(end.status, 0);
+    }
+  }
 }
 
 TEST_F(PagerFixture, EscapeEndsTheRun) {

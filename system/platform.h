@@ -177,6 +177,8 @@ class Platform {
   virtual bool key_wait(int ms) = 0;
   virtual int read_key() = 0;
   virtual void console_write(std::string_view bytes) = 0;
+  // Rows of the screen the console shows, 0 when it does not say.
+  virtual int screen_rows() { return 0; }
 };
 
 // The real platform.
@@ -205,6 +207,7 @@ class PosixPlatform : public Platform {
   bool key_wait(int ms) override;
   int read_key() override;
   void console_write(std::string_view bytes) override;
+  int screen_rows() override;
 
   // The DOS name as a POSIX path (resolve_dos_path on the real file system).
   std::string map_name(std::string_view name);
@@ -245,6 +248,7 @@ class MemoryPlatform : public Platform {
   bool key_wait(int) override { return !keys.empty(); }
   int read_key() override;
   void console_write(std::string_view bytes) override { console += bytes; }
+  int screen_rows() override { return rows; }
 
   // Bytes written so far to standard output / standard error (flushed first).
   std::string out();
@@ -255,6 +259,7 @@ class MemoryPlatform : public Platform {
   std::map<std::string, std::string> env;
   std::vector<int> keys;          // keys read_key returns, in order
   std::string console;            // what console_write wrote
+  int rows = 0;                   // what screen_rows says
   std::vector<std::string> commands;  // command lines given to run_command
   int command_status = 0;         // status run_command returns
   std::time_t clock = 0;

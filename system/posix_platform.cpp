@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -367,4 +368,13 @@ void PosixPlatform::console_write(std::string_view bytes) {
     p += k;
     n -= static_cast<size_t>(k);
   }
+}
+
+int PosixPlatform::screen_rows() {
+  // Standard output is the screen the pager fills; else the console, when
+  // it is open already (asking opens nothing).
+  struct winsize size {};
+  if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  if (st_->console_fd >= 0 && ::ioctl(st_->console_fd, TIOCGWINSZ, &size) == 0) return size.ws_row;
+  return 0;
 }

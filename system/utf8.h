@@ -162,6 +162,7 @@ class Utf8Platform : public Platform {
   // A key typed as UTF-8 comes as its Shift_JIS bytes, one at a time.
   int read_key() override;
   void console_write(std::string_view bytes) override;
+  int screen_rows() override { return inner_.screen_rows(); }
 
   // Reports a problem of converted input (name and line of the UTF-8
   // source) as an error line of the run; processing goes on.

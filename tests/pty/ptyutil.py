@@ -8,6 +8,7 @@ controlling terminal, so /dev/tty is its keyboard.
 import fcntl
 import os
 import select
+import struct
 import subprocess
 import termios
 import time
@@ -15,8 +16,11 @@ import time
 
 class Run:
     def __init__(self, kob, args, stdin_bytes=None, controlling=True, stdin_tty=False,
-                 line_mode=False):
+                 line_mode=False, rows=None):
         self.master, slave = os.openpty()
+        if rows is not None:
+            # The size the terminal reports (TIOCGWINSZ): rows by 80 columns.
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
         attrs = termios.tcgetattr(slave)
         attrs[1] &= ~termios.OPOST
         attrs[3] &= ~termios.ECHO
