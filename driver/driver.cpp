@@ -16,6 +16,7 @@
 #include "output/page.h"
 #include "output/writer.h"
 #include "sjis/sjis.h"
+#include "system/cleanup.h"
 #include "system/console.h"
 #include "system/error.h"
 #include "system/pager.h"
@@ -202,5 +203,7 @@ int run_program(Context& cx, std::string_view program_path,
   }
   flush_output_streams(cx);
   cx.sys.std_err().flush();
+  // Temporary files whose owner did not remove them (none, normally).
+  cleanup_remove_all();
   return status;
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/cleanup.h"
 #include "system/interrupt.h"
 #include "system/platform.h"
 
@@ -96,9 +97,12 @@ class PosixDirectory : public DirectoryView {
   }
 };
 
+// The first press sets the flag that the polling points notice; a second
+// one before that ends the process as the default action would, but removes
+// the temporary files first.
 void on_interrupt(int) {
   g_break_flag = 1;
-  ::signal(SIGINT, SIG_DFL);
+  arm_cleanup_signal(SIGINT);
 }
 
 }  // namespace
@@ -147,6 +151,7 @@ PosixPlatform::PosixPlatform() : st_(std::make_unique<State>()) {
 PosixPlatform::~PosixPlatform() {
   stdout_->flush();
   stderr_->flush();
+  cleanup_set_terminal(-1, nullptr);
   if (st_->raw) ::tcsetattr(st_->console_fd, TCSANOW, &st_->saved);
   if (st_->console_fd >= 0) ::close(st_->console_fd);
 }
@@ -251,6 +256,7 @@ void PosixPlatform::install_break() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a wait for input notices the key at once
   if (::sigaction(SIGINT, &sa, &st_->old_action) == 0) st_->break_installed = true;
+  install_cleanup_signals();
 }
 
 void PosixPlatform::restore_break() {
@@ -324,7 +330,10 @@ void make_raw(int fd, bool& raw, struct termios& saved) {
   t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd, TCSANOW, &t) == 0) raw = true;
+  if (::tcsetattr(fd, TCSANOW, &t) == 0) {
+    raw = true;
+    cleanup_set_terminal(fd, &saved);
+  }
 }
 
 }  // namespace
