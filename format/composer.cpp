@@ -45,11 +45,14 @@ void note_line_spacing(Context& cx, bool blank) {
 }
 
 // Page numbers and line number as on the next page while this one is full,
-// for the expansion of the quote prefix.
+// for the expansion of the quote prefix.  The page-full flag is also set at
+// the start of the run, before the first page; with pl 0 a page is never
+// full, so the line count alone cannot tell and the first line stays on page 1.
 class PageAhead {
  public:
   explicit PageAhead(Context& cx) : cx_(cx) {
-    active_ = cx.page.lineno > cx.fmt.pagelines && cx.fmt.pgflag && cx.page.page_full;
+    active_ = cx.fmt.pagelines != 0 && cx.page.lineno > cx.fmt.pagelines && cx.fmt.pgflag &&
+              cx.page.page_full;
     if (!active_) return;
     pageno_ = cx.fmt.pageno;
     apageno_ = cx.page.apageno;
