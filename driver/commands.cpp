@@ -71,6 +71,7 @@ FLAG_COMMAND(nz, nzflag)
 FLAG_COMMAND(nk, nkflag)
 FLAG_COMMAND(pc, pcflag)
 FLAG_COMMAND(kj, kjflag)
+FLAG_COMMAND(kb, kbflag)
 FLAG_COMMAND(nw, nowarn)
 FLAG_COMMAND(z, zflag)
 
@@ -544,6 +545,7 @@ constexpr CommandEntry kCommands[] = {
     {"ec", cmd_ec, "", nullptr},
     {"pc", cmd_pc, "", nullptr},
     {"kj", cmd_kj, "", nullptr},
+    {"kb", cmd_kb, "", nullptr},
     {"nw", cmd_nw, "", nullptr},
     {"d", cmd_d, "", nullptr},
     {"dd", cmd_dd, "", nullptr},

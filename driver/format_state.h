@@ -51,6 +51,9 @@ struct FormatState {
   int16_t kxflag = 0;
   int16_t kfflag = 0;
   int16_t kjflag = 0;
+  // kb (the strict style): a blank of the source does not let a character
+  // of ktlist or kdlist begin the next line.  Outside the mode block.
+  int16_t kbflag = 0;
   int16_t nkflag = 0;
   int16_t zflag = 0;
   int16_t width = 72;      // columns, indent+2..250

@@ -69,7 +69,7 @@ TEST(CommandTable, HasEveryWordOnceWithDocumentedOnesFirst) {
       hidden_seen = true;
     }
   }
-  EXPECT_EQ(keys.size(), 88u);
+  EXPECT_EQ(keys.size(), 89u);
   EXPECT_EQ(documented, 73u);
 }
 

@@ -48,6 +48,18 @@ bool rejected(const FormatState& f, unsigned before, unsigned after) {
   return false;
 }
 
+// With kb: a split before blanks is no split when the character after them
+// may not begin a line, for the blanks are dropped at the start of the
+// carried part and that character would begin it.
+bool closing_after_blanks(const Context& cx, int cur) {
+  const FormatState& f = cx.fmt;
+  int c = cur;
+  while (c < cx.line.xpos && is_search_blank(char_at_column(cx, c))) c = next_column(cx, c);
+  if (c >= cx.line.xpos) return false;
+  const unsigned first = to_ank(static_cast<uint16_t>(char_at_column(cx, c)));
+  return in_list(f.ktlist, first) || in_list(f.kdlist, first);
+}
+
 // One walk to the left from col; 0 when no legal split exists right of bindent.
 int search(const Context& cx, int col) {
   const FormatState& f = cx.fmt;
@@ -59,7 +71,9 @@ int search(const Context& cx, int col) {
     if (cur <= limit) {
       const unsigned before = to_ank(static_cast<uint16_t>(char_at_column(cx, prev)));
       const unsigned after = to_ank(static_cast<uint16_t>(char_at_column(cx, cur)));
-      if (!rejected(f, before, after)) return cur;
+      if (!rejected(f, before, after) &&
+          !(f.kbflag && is_search_blank(after) && closing_after_blanks(cx, cur)))
+        return cur;
     }
     cur = prev;
     prev = prev_column(cx, cur);

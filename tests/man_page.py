@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import sys
 
-HIDDEN = ["wl", "wk", "af", "sk", "re", "es", "ec", "pc", "kj", "nw", "d", "dd", "z", "be", "v"]
+HIDDEN = ["wl", "wk", "af", "sk", "re", "es", "ec", "pc", "kj", "kb", "nw", "d", "dd", "z", "be", "v"]
 SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "INVOCATION", "\"COMMAND WORDS\"",
             "\"EMBEDDED SYMBOLS\"", "EXPRESSIONS", "UTF-8", "ENVIRONMENT", "FILES",
             "\"EXIT STATUS\"", "EXAMPLES"]
