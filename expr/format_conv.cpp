@@ -126,7 +126,7 @@ std::string print_integer(const Spec& spec, char type, int32_t v) {
     if (static_cast<long>(digits.size()) < spec.precision)
       digits.insert(0, spec.precision - digits.size(), '0');
   }
-  std::string sign;
+  std::string_view sign;  // always a literal
   if (type == 'd') {
     sign = negative ? "-" : has_flag(spec, '+') ? "+" : has_flag(spec, ' ') ? " " : "";
   } else if (has_flag(spec, '#')) {
