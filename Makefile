@@ -27,8 +27,14 @@ test: build
 asan-test:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKOB_SANITIZE=ON -DKOB_WERROR=ON -DCMAKE_BUILD_TYPE=Debug"
 
-bench: build
-	bench/run.sh $(BUILD)/kob
+# Throughput against the peers on BENCH_MB megabytes of the corpus, the median
+# of BENCH_REPEAT runs, in an optimised build of its own (bench/README.md).
+BENCH_MB ?= 30
+BENCH_REPEAT ?= 5
+bench:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS) --target kob
+	bench/run.sh build-release/kob --repeat $(BENCH_REPEAT) $(BENCH_MB)
 
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DKOB_FUZZ=ON -DKOB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
@@ -47,4 +53,4 @@ install: build
 	install -m 644 styles/*.KOB $(DESTDIR)$(PREFIX)/share/kob/styles/
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-release
