@@ -54,7 +54,6 @@ FLAG_COMMAND(sn, snflag)
 FLAG_COMMAND(px, pxflag)
 FLAG_COMMAND(pn, pnflag)
 FLAG_COMMAND(np, npflag)
-FLAG_COMMAND(nr, nrflag)
 FLAG_COMMAND(pj, pjflag)
 FLAG_COMMAND(pm, pmflag)
 FLAG_COMMAND(ko, koflag)
@@ -67,7 +66,6 @@ FLAG_COMMAND(kx, kxflag)
 FLAG_COMMAND(kf, kfflag)
 FLAG_COMMAND(ke, keflag)
 FLAG_COMMAND(nn, nnflag)
-FLAG_COMMAND(nz, nzflag)
 FLAG_COMMAND(nk, nkflag)
 FLAG_COMMAND(pc, pcflag)
 FLAG_COMMAND(kj, kjflag)
@@ -76,6 +74,17 @@ FLAG_COMMAND(nw, nowarn)
 FLAG_COMMAND(z, zflag)
 
 #undef FLAG_COMMAND
+
+// The line ends and the end-of-file byte: what a command says of them
+// holds in the UTF-8 mode too.
+void cmd_nr(Context& cx, Param p) {
+  if (!is_query(p)) cx.fmt.nr_given = true;
+  flag_parameter(cx, p, cx.fmt.nrflag);
+}
+void cmd_nz(Context& cx, Param p) {
+  if (!is_query(p)) cx.fmt.nz_given = true;
+  flag_parameter(cx, p, cx.fmt.nzflag);
+}
 
 void cmd_a(Context& cx, Param p) { numeric_parameter(cx, p, 0, 255, cx.fmt.aflag, cx.fmt.avalue); }
 void cmd_i(Context& cx, Param p) {

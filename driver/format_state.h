@@ -97,6 +97,9 @@ struct FormatState {
   int16_t chvalue = 0, czvalue = 0;
   int16_t nnflag = 0;
   int16_t nzflag = 0;
+  // nr and nz were given by a command: the UTF-8 mode, settled later by
+  // the text, leaves them as they are.
+  bool nr_given = false, nz_given = false;
   int16_t besize = 1024;             // bytes of an evaluation buffer
   int16_t nowarn = 0;
   int16_t noprogress = 0;

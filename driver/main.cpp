@@ -12,11 +12,14 @@
 int main(int argc, char** argv) {
   PosixPlatform real;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // UTF-8 text (--utf8, KOBCODE=utf8), and UTF-8 for a person at a terminal.
-  bool utf8 = take_utf8_option(args, std::getenv("KOBCODE"));
-  Utf8Platform platform(real, utf8,
+  // The code of the text (--utf8, --sjis, KOBCODE, else the first input
+  // that tells), and UTF-8 for a person at a terminal.
+  TextCode code = take_code_option(args, std::getenv("KOBCODE"));
+  Utf8Platform platform(real, code,
                         locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                                        std::getenv("LANG")));
+  find_text_code(platform, args);
+  bool utf8 = platform.text();
   std::string program = argc > 0 ? argv[0] : "kob";
   if (utf8) {
     for (std::string& a : args) a = platform.codec().to_cp932(a);

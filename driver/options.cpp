@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "driver/context.h"
+#include "driver/driver.h"
 #include "driver/help.h"
 #include "system/platform.h"
 #include "system/utf8.h"
@@ -14,24 +15,51 @@ bool has_word(const std::vector<std::string>& args, std::string_view word) {
   return std::find(args.begin(), args.end(), word) != args.end();
 }
 
-// KOBCODE names the code of the text: "utf8" (also "UTF-8"), or anything
-// else for Shift_JIS.
-bool utf8_code(std::string_view v) {
+// KOBCODE names the code of the text; letters in either case, "-" and "_"
+// ignored.
+TextCode code_named(std::string_view v) {
   std::string folded;
   for (char c : v) {
     if (c == '-' || c == '_') continue;
     folded.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   }
-  return folded == "utf8";
+  if (folded == "utf8") return TextCode::kUtf8;
+  if (folded == "sjis" || folded == "shiftjis" || folded == "cp932") return TextCode::kShiftJis;
+  return TextCode::kUndecided;
 }
 
 }  // namespace
 
-bool take_utf8_option(std::vector<std::string>& args, const char* kobcode) {
-  auto end = std::remove(args.begin(), args.end(), std::string("--utf8"));
-  bool given = end != args.end();
-  args.erase(end, args.end());
-  return given || (kobcode != nullptr && utf8_code(kobcode));
+TextCode take_code_option(std::vector<std::string>& args, const char* kobcode) {
+  TextCode code = TextCode::kUndecided;
+  std::vector<std::string> rest;
+  for (std::string& a : args) {
+    if (a == "--utf8") {
+      code = TextCode::kUtf8;
+    } else if (a == "--sjis") {
+      code = TextCode::kShiftJis;
+    } else {
+      rest.push_back(std::move(a));
+    }
+  }
+  args = std::move(rest);
+  if (code == TextCode::kUndecided && kobcode != nullptr) code = code_named(kobcode);
+  return code;
+}
+
+void find_text_code(Utf8Platform& platform, const std::vector<std::string>& args) {
+  if (platform.decided() || has_word(args, "--help") || has_word(args, "--version")) return;
+  size_t first = 0;  // after the last lone "-"
+  for (size_t k = 0; k < args.size(); ++k)
+    if (args[k] == "-") first = k + 1;
+  bool files = false;
+  for (size_t k = first; k < args.size() && !platform.decided(); ++k) {
+    if (!is_file_name(args[k])) continue;
+    files = true;
+    // A FIFO or a missing file: the run opens it in turn (or stops there).
+    if (!platform.look_at_file(args[k])) return;
+  }
+  if (!files) platform.look_at_std_in();
 }
 
 void show_version(Context& cx) {

@@ -1,6 +1,7 @@
 // Long options for today's command lines.  Words of two minus signs and a
 // long name are no commands of the formatter, so these are free: --utf8
-// (text in and out as UTF-8), --help and --version.
+// (text in and out as UTF-8), --sjis (text in Shift_JIS), --help and
+// --version.
 #pragma once
 
 #include <string>
@@ -8,9 +9,19 @@
 
 struct Context;
 
-// Takes every word "--utf8" out of args; true when one was there or the
-// environment value KOBCODE (null when unset) is "utf8".
-bool take_utf8_option(std::vector<std::string>& args, const char* kobcode);
+#include "system/utf8.h"
+
+// Takes every word "--utf8" and "--sjis" out of args; the last of them
+// names the code of the text, else the environment value KOBCODE (null
+// when unset): "utf8" or "sjis" (also "UTF-8", "Shift_JIS", "CP932").
+// Without either the text itself decides (kUndecided).
+TextCode take_code_option(std::vector<std::string>& args, const char* kobcode);
+
+// Before the run, with the code still open: the inputs the command line
+// names are looked at in the order the run reads them, the input files
+// after the last lone "-" (plain files only), else standard input, until
+// one decides.  Not for --help and --version, which read no text.
+void find_text_code(Utf8Platform& platform, const std::vector<std::string>& args);
 
 // --help shows the help screen, --version the version line; true when one
 // of them was among the words (the run then ends with status 0).

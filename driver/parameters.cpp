@@ -185,7 +185,8 @@ void query_answer(Context& cx, std::string_view text) {
   if (cx.drv.command_line) {
     Stream* out = cx.drv.output != nullptr ? cx.drv.output : &cx.sys.std_out();
     out->write(text);
-    out->write("\r\n");
+    // The line end of the output: LF alone in the UTF-8 mode's Unix text.
+    out->write(cx.out.utf8 != nullptr && cx.fmt.nrflag ? "\n" : "\r\n");
     cx.drv.read_stdin = false;
   }
 }

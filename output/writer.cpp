@@ -387,6 +387,11 @@ void write_final_eof(Context& cx, bool output_is_device) {
   put_byte(cx, 0x1A);
 }
 
+void use_unix_text(Context& cx) {
+  if (!cx.fmt.nr_given) cx.fmt.nrflag = 255;
+  if (!cx.fmt.nz_given) cx.fmt.nzflag = 255;
+}
+
 void write_end_of_run_codes(Context& cx) {
   if (cx.fmt.pnflag || !has_code(cx, kListT)) return;
   write_codes(cx, kListT);

@@ -75,6 +75,9 @@ void write_page_feed(Context& cx);
 void write_final_eof(Context& cx, bool output_is_device);
 // The end-of-run printer codes (`T`).
 void write_end_of_run_codes(Context& cx);
+// The UTF-8 mode writes a Unix text file: LF line ends and no final 0x1A,
+// as if `nr` and `nz` were given (unless a command has set them already).
+void use_unix_text(Context& cx);
 
 // Two-byte half-width mappings of `pj`.
 uint16_t from_ank(uint16_t c);

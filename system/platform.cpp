@@ -325,7 +325,7 @@ bool MemoryPlatform::stat(std::string_view name, FileInfo& info) {
   auto it = files.find(key);
   if (it == files.end()) {
     if (!exists(name)) return false;
-    info = FileInfo{0, clock, true};
+    info = FileInfo{0, clock, true, false};
     return true;
   }
   info = FileInfo{static_cast<long long>(it->second->size()), clock, false};

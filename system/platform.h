@@ -109,6 +109,7 @@ struct FileInfo {
   long long size = 0;        // bytes
   std::time_t mtime = 0;
   bool is_directory = false;
+  bool is_regular = true;    // a plain file: reading it waits for nothing
 };
 
 // Lists and tests the entries of directories, for resolve_dos_path.

@@ -195,6 +195,7 @@ bool PosixPlatform::stat(std::string_view name, FileInfo& info) {
   info.size = static_cast<long long>(st.st_size);
   info.mtime = st.st_mtime;
   info.is_directory = S_ISDIR(st.st_mode);
+  info.is_regular = S_ISREG(st.st_mode);
   return true;
 }
 

@@ -165,17 +165,109 @@ class Utf8ReadBackend : public StreamBackend {
   bool at_end_ = false, first_ = true;
 };
 
-// Standard error for a person: each chunk written is shown in UTF-8.  With
-// `always` off, a chunk that is UTF-8 already (a file name of today's
-// system) is left as it is.
+// Bytes read ahead first, then the rest of the source.
+class PrefixBackend : public StreamBackend {
+ public:
+  PrefixBackend(StreamBackend& source, std::string head)
+      : source_(source), head_(std::move(head)) {}
+  long read(char* buf, size_t n) override {
+    if (pos_ >= head_.size()) return source_.read(buf, n);
+    size_t k = std::min(n, head_.size() - pos_);
+    std::memcpy(buf, head_.data() + pos_, k);
+    pos_ += k;
+    if (pos_ >= head_.size()) std::string().swap(head_), pos_ = 0;
+    return static_cast<long>(k);
+  }
+  bool write(const char* buf, size_t n) override { return source_.write(buf, n); }
+  long long tell() override {
+    long long t = source_.tell();
+    return t < 0 ? -1 : t - static_cast<long long>(head_.size() - pos_);
+  }
+  long long size() override { return source_.size(); }
+  std::time_t mtime() override { return source_.mtime(); }
+  bool is_terminal() override { return source_.is_terminal(); }
+  bool is_char_device() override { return source_.is_char_device(); }
+  int fd() const override { return source_.fd(); }
+
+ private:
+  StreamBackend& source_;
+  std::string head_;
+  size_t pos_ = 0;
+};
+
+// An input opened while the code of the text is still open: its first
+// bytes are read ahead and shown to the platform, which may settle the
+// code by them; the input is then read, those bytes first, in the code
+// settled (as it is when nothing was settled).  A terminal is not read
+// ahead: that would wait for the whole of what is typed.
+class DetectReadBackend : public StreamBackend {
+ public:
+  DetectReadBackend(Utf8Platform& owner, StreamBackend& source, std::unique_ptr<Stream> keep,
+                    std::string name)
+      : owner_(owner), source_(source), keep_(std::move(keep)), name_(std::move(name)) {}
+
+  // Reads the sample and settles how the input is read.
+  void sample() {
+    if (reader_) return;
+    std::string head;
+    if (!source_.is_terminal()) {
+      head.resize(kSampleBytes);
+      size_t got = 0;
+      bool settled = false;
+      while (got < kSampleBytes && !settled) {
+        long r = source_.read(head.data() + got, kSampleBytes - got);
+        if (r <= 0) break;  // end, error or the interrupt key: judged as far as read
+        got += static_cast<size_t>(r);
+        // More bytes cannot change what a mark or bytes that are no UTF-8
+        // have said: a slow pipe need not be waited for.
+        settled = sample_is_settled(std::string_view(head.data(), got));
+      }
+      head.resize(got);
+      owner_.look_at(head, got == kSampleBytes || settled);
+    }
+    prefix_ = std::make_unique<PrefixBackend>(source_, std::move(head));
+    if (owner_.text()) {
+      utf8_ = std::make_unique<Utf8ReadBackend>(owner_, *prefix_, nullptr, name_);
+      reader_ = utf8_.get();
+    } else {
+      reader_ = prefix_.get();
+    }
+  }
+
+  long read(char* buf, size_t n) override {
+    sample();
+    return reader_->read(buf, n);
+  }
+  bool write(const char* buf, size_t n) override { return source_.write(buf, n); }
+  long long tell() override { return reader_ ? reader_->tell() : source_.tell(); }
+  long long size() override { return source_.size(); }
+  std::time_t mtime() override { return source_.mtime(); }
+  bool is_terminal() override { return source_.is_terminal(); }
+  bool is_char_device() override { return source_.is_char_device(); }
+  int fd() const override { return source_.fd(); }
+
+ private:
+  Utf8Platform& owner_;
+  StreamBackend& source_;
+  std::unique_ptr<Stream> keep_;  // the stream that owns source_, when we own it
+  std::string name_;
+  std::unique_ptr<PrefixBackend> prefix_;
+  std::unique_ptr<Utf8ReadBackend> utf8_;
+  StreamBackend* reader_ = nullptr;  // prefix_ or utf8_, once sampled
+};
+
+// Standard error for a person: in the UTF-8 mode each chunk written is
+// shown in UTF-8; at a UTF-8 terminal outside that mode a chunk that is
+// UTF-8 already (a file name of today's system) is left as it is.
+// Otherwise the bytes pass unchanged.
 class Utf8ErrBackend : public StreamBackend {
  public:
-  Utf8ErrBackend(StreamBackend& sink, const Utf8Codec& codec, bool always)
-      : sink_(sink), codec_(codec), always_(always) {}
+  Utf8ErrBackend(StreamBackend& sink, const Utf8Codec& codec, const bool& text, bool screen)
+      : sink_(sink), codec_(codec), text_(text), screen_(screen) {}
   long read(char* buf, size_t n) override { return sink_.read(buf, n); }
   bool write(const char* buf, size_t n) override {
     std::string_view chunk(buf, n);
-    if (!always_ && is_valid_utf8(chunk)) return sink_.write(buf, n);
+    if (!text_ && (!screen_ || is_valid_utf8(chunk))) return sink_.write(buf, n);
     std::string text;
     codec_.to_utf8(chunk, text);
     return sink_.write(text.data(), text.size());
@@ -187,7 +279,8 @@ class Utf8ErrBackend : public StreamBackend {
  private:
   StreamBackend& sink_;
   const Utf8Codec& codec_;
-  bool always_;
+  const bool& text_;  // the platform's mode, which may be settled later
+  bool screen_;       // standard error is a UTF-8 terminal
 };
 
 }  // namespace
@@ -237,6 +330,76 @@ size_t utf8_sequence_bytes(std::string_view s) {
   uint32_t cp = code_point(s, n);
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return n;
+}
+
+namespace {
+
+// Whether bytes are the first bytes, not all, of a well-formed sequence.
+bool is_sequence_start(std::string_view s) {
+  unsigned char b = static_cast<unsigned char>(s[0]);
+  size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (n == 0 || s.size() >= n) return false;
+  for (size_t k = 1; k < s.size(); ++k) {
+    unsigned char c = static_cast<unsigned char>(s[k]);
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (k == 1) {  // the second byte rules out overlong forms, surrogates and too high codes
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    }
+    if (c < lo || c > hi) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// What a sample holds, for judge_sample and for reading it ahead.
+struct SampleFacts {
+  bool bom = false;            // it begins with a byte-order mark
+  bool high = false;           // a byte of 0x80 or more
+  bool fault = false;          // bytes that are no UTF-8
+  bool long_sequence = false;  // a sequence of three or four bytes
+};
+
+SampleFacts sample_facts(std::string_view s, bool cut) {
+  SampleFacts f;
+  f.bom = s.substr(0, 3) == "\xEF\xBB\xBF";
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    f.high = true;
+    size_t n = utf8_sequence_bytes(s.substr(i));
+    if (n == 0) {
+      // A sequence the end of the sample cut short is no fault of the text.
+      if (!(cut && is_sequence_start(s.substr(i)))) f.fault = true;
+      break;
+    }
+    if (n >= 3) f.long_sequence = true;
+    i += n;
+  }
+  return f;
+}
+
+}  // namespace
+
+TextCode judge_sample(std::string_view s, bool cut) {
+  SampleFacts f = sample_facts(s, cut);
+  if (f.bom) return TextCode::kUtf8;
+  if (!f.high) return TextCode::kUndecided;
+  return !f.fault && f.long_sequence ? TextCode::kUtf8 : TextCode::kShiftJis;
+}
+
+bool sample_is_settled(std::string_view s) {
+  SampleFacts f = sample_facts(s, true);
+  return f.bom || f.fault;
 }
 
 bool is_valid_utf8(std::string_view s) {
@@ -479,13 +642,13 @@ std::string Utf8Codec::to_utf8(std::string_view cp932) const {
 
 // --- Utf8Platform ---
 
-Utf8Platform::Utf8Platform(Platform& inner, bool text, bool screen)
-    : inner_(inner), text_(text), screen_(screen), writer_(codec_) {
+Utf8Platform::Utf8Platform(Platform& inner, TextCode code, bool screen)
+    : inner_(inner), text_(code == TextCode::kUtf8), screen_(screen),
+      decided_(code != TextCode::kUndecided), writer_(codec_) {
   Stream& err = inner_.std_err();
-  if (text_ || (screen_ && err.is_terminal())) {
-    err_ = std::make_unique<Stream>(std::make_unique<Utf8ErrBackend>(err.backend(), codec_, text_),
-                                    err.binary());
-  }
+  err_ = std::make_unique<Stream>(
+      std::make_unique<Utf8ErrBackend>(err.backend(), codec_, text_, screen_ && err.is_terminal()),
+      err.binary());
 }
 
 Utf8Platform::~Utf8Platform() {
@@ -495,7 +658,49 @@ Utf8Platform::~Utf8Platform() {
 
 void Utf8Platform::attach(Context& cx) {
   cx_ = &cx;
-  if (text_) cx.out.utf8 = &writer_;
+  if (text_) {
+    cx.out.utf8 = &writer_;
+    use_unix_text(cx);
+  }
+}
+
+void Utf8Platform::decide(bool utf8) {
+  if (decided_) return;
+  decided_ = true;
+  text_ = utf8;
+  if (utf8 && cx_ != nullptr) {
+    cx_->out.utf8 = &writer_;
+    use_unix_text(*cx_);
+  }
+}
+
+void Utf8Platform::look_at(std::string_view sample, bool cut) {
+  if (decided_) return;
+  TextCode code = judge_sample(sample, cut);
+  if (code != TextCode::kUndecided) decide(code == TextCode::kUtf8);
+}
+
+bool Utf8Platform::look_at_file(std::string_view name) {
+  FileInfo info;
+  if (!inner_.stat(name, info) || !info.is_regular) return false;
+  std::unique_ptr<Stream> s = inner_.open(name, OpenMode::kRead, true);
+  if (!s) return false;
+  std::string head(kSampleBytes, '\0');
+  size_t got = 0;
+  while (got < kSampleBytes) {
+    long r = s->backend().read(head.data() + got, kSampleBytes - got);
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  head.resize(got);
+  look_at(head, got == kSampleBytes);
+  return true;
+}
+
+void Utf8Platform::look_at_std_in() {
+  if (decided_) return;
+  std_in();
+  if (auto* d = dynamic_cast<DetectReadBackend*>(&in_->backend())) d->sample();
 }
 
 std::string Utf8Platform::for_person(Stream& s, std::string_view bytes) {
@@ -520,20 +725,23 @@ std::string Utf8Platform::outside(std::string_view name) const {
 }
 
 Stream& Utf8Platform::std_in() {
-  if (!text_) return inner_.std_in();
   if (redirected_) return inner_.std_in();
-  if (!in_) {
-    in_source_ = &inner_.std_in();
-    in_ = std::make_unique<Stream>(
-        std::make_unique<Utf8ReadBackend>(*this, in_source_->backend(), nullptr, "(input)"),
-        in_source_->binary());
+  if (in_) return *in_;
+  if (decided_ && !text_) return inner_.std_in();
+  in_source_ = &inner_.std_in();
+  std::unique_ptr<StreamBackend> reader;
+  if (decided_) {
+    reader = std::make_unique<Utf8ReadBackend>(*this, in_source_->backend(), nullptr, "(input)");
+  } else {
+    reader = std::make_unique<DetectReadBackend>(*this, in_source_->backend(), nullptr, "(input)");
   }
+  in_ = std::make_unique<Stream>(std::move(reader), in_source_->binary());
   return *in_;
 }
 
 Stream* Utf8Platform::redirect_console() {
-  if (!text_) return inner_.redirect_console();
   Stream& mine = std_in();
+  if (&mine == &inner_.std_in()) return inner_.redirect_console();
   Stream* text = inner_.redirect_console();
   if (text == nullptr) return nullptr;
   // The stream we read through goes on carrying the text; when the inner
@@ -544,8 +752,13 @@ Stream* Utf8Platform::redirect_console() {
 
 std::unique_ptr<Stream> Utf8Platform::open(std::string_view name, OpenMode mode, bool binary) {
   std::unique_ptr<Stream> s = inner_.open(outside(name), mode, binary);
-  if (!s || !text_ || mode != OpenMode::kRead) return s;
+  if (!s || mode != OpenMode::kRead || (decided_ && !text_)) return s;
   StreamBackend& source = s->backend();
+  if (!decided_) {
+    return std::make_unique<Stream>(
+        std::make_unique<DetectReadBackend>(*this, source, std::move(s), std::string(name)),
+        binary);
+  }
   return std::make_unique<Stream>(
       std::make_unique<Utf8ReadBackend>(*this, source, std::move(s), std::string(name)), binary);
 }

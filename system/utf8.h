@@ -38,6 +38,28 @@ bool is_valid_utf8(std::string_view bytes);
 // 0 when there is none.
 size_t utf8_sequence_bytes(std::string_view bytes);
 
+// The code of the text, as the words, KOBCODE or the text itself say.
+enum class TextCode {
+  kUndecided,  // nothing has decided yet: the first input that can will
+  kShiftJis,
+  kUtf8,
+};
+
+// How much of an input is looked at to find its code.
+inline constexpr size_t kSampleBytes = 65536;
+
+// What the first bytes of an input say of its code: UTF-8 for a byte-order
+// mark, or for bytes that are well-formed UTF-8 throughout and hold a
+// sequence of three or four bytes (Japanese in UTF-8 always does; Shift_JIS
+// half-width katakana alone can pass for two-byte UTF-8); Shift_JIS for any
+// other bytes of 0x80 or more; undecided when there is none.  With `cut`
+// (the sample stops at kSampleBytes, more may follow) a sequence begun in
+// its last bytes is not held against it.
+TextCode judge_sample(std::string_view sample, bool cut);
+// Whether more bytes after a sample could not change its judgement: it
+// begins with a byte-order mark, or holds bytes that are no UTF-8.
+bool sample_is_settled(std::string_view sample);
+
 // The conversion tables and the private markers of one run.
 class Utf8Codec {
  public:
@@ -122,20 +144,34 @@ class Utf8Writer {
   unsigned char lead_ = 0;
 };
 
-// The platform seen through UTF-8: wraps the real one.  With `text` on,
+// The platform seen through UTF-8: wraps the real one.  In the UTF-8 mode
 // files read, standard input, file names, environment values and command
-// lines are converted; standard error is shown in UTF-8 when `text` is on
-// or it is a terminal and `screen` (the locale is UTF-8) is on.
+// lines are converted; standard error is shown in UTF-8 in that mode, or
+// when it is a terminal and `screen` (the locale is UTF-8) is on.
+//
+// Started undecided, the platform looks at the inputs as they are opened:
+// the first whose first kSampleBytes hold a byte of 0x80 or more decides
+// the mode for the rest of the run, before any of its bytes is delivered.
 class Utf8Platform : public Platform {
  public:
-  Utf8Platform(Platform& inner, bool text, bool screen);
+  Utf8Platform(Platform& inner, TextCode code, bool screen);
   ~Utf8Platform() override;
 
   // Connects the run: the writer converts its text, conversion problems are
   // reported as errors of the run.
   void attach(Context& cx);
 
+  // The UTF-8 mode is on.
   bool text() const { return text_; }
+  bool decided() const { return decided_; }
+  // Settles the mode when it is still open (a sample that says nothing
+  // leaves it open).
+  void look_at(std::string_view sample, bool cut);
+  // Before the run: the first bytes of a plain file, or of standard input
+  // (kept for the run).  False when the input could not be looked at
+  // without waiting or taking bytes away (a FIFO, a missing file).
+  bool look_at_file(std::string_view name);
+  void look_at_std_in();
   // Text for a person at the stream: UTF-8 with --utf8, or at a UTF-8
   // terminal (unchanged when it is UTF-8 already).
   std::string for_person(Stream& s, std::string_view bytes);
@@ -171,8 +207,11 @@ class Utf8Platform : public Platform {
  private:
   std::string outside(std::string_view name) const;  // a name for the system
 
+  void decide(bool utf8);
+
   Platform& inner_;
   bool text_, screen_;
+  bool decided_;
   Utf8Codec codec_;
   Utf8Writer writer_;
   Context* cx_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "driver/context.h"
 #include "driver/driver.h"
+#include "driver/options.h"
 #include "system/platform.h"
 
 namespace {
@@ -141,6 +142,99 @@ TEST(Utf8Codec, ReportsCharactersWhenTheMarkersAreUsedUp) {
   EXPECT_EQ(out, "\x81\xAC");  // 〓
 }
 
+TEST(JudgeSample, FindsTheCodeOfTheText) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool cut;
+    TextCode code;
+  } cases[] = {
+      {"ASCII only", "plain text\n", false, TextCode::kUndecided},
+      {"nothing", "", false, TextCode::kUndecided},
+      {"Japanese in UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC\n", false, TextCode::kUtf8},
+      {"an emoji", "x \xF0\x9F\x98\x80\n", false, TextCode::kUtf8},
+      {"a mark and ASCII", "\xEF\xBB\xBF" "abc", false, TextCode::kUtf8},
+      {"a mark before bad bytes", "\xEF\xBB\xBF\x82\xA0", false, TextCode::kUtf8},
+      {"Japanese in Shift_JIS", "\x93\xfa\x96\x7b\n", false, TextCode::kShiftJis},
+      // ﾊﾟ in half-width katakana: 0xCA 0xDF reads as the two-byte U+029F.
+      {"half-width katakana alone", "\xCA\xDF\n", false, TextCode::kShiftJis},
+      {"only two-byte UTF-8", "\xC3\xA9t\xC3\xA9\n", false, TextCode::kShiftJis},
+      {"UTF-8, then one bad byte", "\xE6\x97\xA5 \x82\n", false, TextCode::kShiftJis},
+      {"a sequence cut by the limit", "\xE6\x97\xA5\xE6\x97", true, TextCode::kUtf8},
+      {"the same at the end of the text", "\xE6\x97\xA5\xE6\x97", false, TextCode::kShiftJis},
+      {"a cut that can be no sequence", "\xE6\x97\xA5\xE0\x80", true, TextCode::kShiftJis},
+      {"a surrogate", "\xE6\x97\xA5\xED\xA0\x80", false, TextCode::kShiftJis},
+  };
+  for (const auto& c : cases) EXPECT_EQ(judge_sample(c.bytes, c.cut), c.code) << c.what;
+}
+
+TEST(JudgeSample, SettledEarlyOnlyByAMarkOrAFault) {
+  EXPECT_TRUE(sample_is_settled("\xEF\xBB\xBF"));
+  EXPECT_TRUE(sample_is_settled("abc \x93\xfa\x96\x7b"));
+  EXPECT_FALSE(sample_is_settled("abc"));                 // a high byte may follow
+  EXPECT_FALSE(sample_is_settled("\xC3\xA9"));            // a long sequence may follow
+  EXPECT_FALSE(sample_is_settled("\xE6\x97\xA5\xE6"));   // the rest may follow
+}
+
+// The code found by the text: the platform starts undecided.
+struct Utf8FoundFixture : ::testing::Test {
+  std::string run(std::vector<std::string> args) {
+    Utf8Platform platform(sys, TextCode::kUndecided, false);
+    find_text_code(platform, args);
+    Context cx(platform);
+    platform.attach(cx);
+    status = run_program(cx, "kob", args);
+    utf8 = platform.text();
+    return sys.out();
+  }
+  MemoryPlatform sys;
+  bool utf8 = false;
+  int status = -1;
+};
+
+TEST_F(Utf8FoundFixture, AFileInUtf8TurnsTheModeOn) {
+  sys.files["a.txt"] = std::make_shared<std::string>("plain\n");
+  sys.files["b.txt"] = std::make_shared<std::string>("\xE3\x81\x82\n");
+  // The answer is written before any text is read, in the mode found.
+  EXPECT_EQ(run({"-/", "?1+2", "a.txt", "b.txt"}), "3\nplain\n\xE3\x81\x82\n");
+  EXPECT_TRUE(utf8);
+}
+
+TEST_F(Utf8FoundFixture, AFileInShiftJisStaysShiftJis) {
+  sys.files["a.txt"] = std::make_shared<std::string>("\x82\xA0\n");
+  EXPECT_EQ(run({"-/", "a.txt"}), "\x82\xA0\r\n\x1A");
+  EXPECT_FALSE(utf8);
+}
+
+TEST_F(Utf8FoundFixture, FilesBeforeTheLastLoneMinusSayNothing) {
+  sys.files["a.txt"] = std::make_shared<std::string>("\xE3\x81\x82\n");
+  sys.files["b.txt"] = std::make_shared<std::string>("\x82\xA0\n");
+  EXPECT_EQ(run({"a.txt", "-", "-/", "b.txt"}), "\x82\xA0\r\n\x1A");
+  EXPECT_FALSE(utf8);
+}
+
+TEST(Utf8Found, StandardInputKeepsEveryByteOfItsSample) {
+  // Past the sample the text goes on: both ends come through whole.
+  std::string text = "\xE3\x81\x82\n";
+  while (text.size() < kSampleBytes + 100) text += "abcdefghij\n";
+  text += "\xE3\x81\x84\n";
+  MemoryPlatform sys(text);
+  Utf8Platform platform(sys, TextCode::kUndecided, false);
+  find_text_code(platform, {"-/"});
+  EXPECT_TRUE(platform.text());
+  Context cx(platform);
+  platform.attach(cx);
+  EXPECT_EQ(run_program(cx, "kob", {"-/"}), 0);
+  EXPECT_EQ(sys.out(), text);
+}
+
+TEST_F(Utf8FoundFixture, AnIncludeFileDecidesWhenNoInputHasYet) {
+  sys.files["s.KOB"] = std::make_shared<std::string>(".kt\xE3\x83\xBC\n");  // kt ー
+  sys.files["a.txt"] = std::make_shared<std::string>("plain\n");
+  EXPECT_EQ(run({"-/", "-e", "-@s", "-nr-", "a.txt"}), "plain\r\n");
+  EXPECT_TRUE(utf8);  // found at the include; the nr- given after it holds
+}
+
 TEST(Utf8Writer, PairsLeadAndTrailBytes) {
   Utf8Codec codec;
   MemoryPlatform sys;
@@ -152,7 +246,7 @@ TEST(Utf8Writer, PairsLeadAndTrailBytes) {
 
 struct Utf8RunFixture : ::testing::Test {
   std::string run(const std::vector<std::string>& args) {
-    Utf8Platform platform(sys, true, false);
+    Utf8Platform platform(sys, TextCode::kUtf8, false);
     Context cx(platform);
     platform.attach(cx);
     std::vector<std::string> words;
@@ -168,13 +262,13 @@ TEST_F(Utf8RunFixture, FormatsUtf8FilesAndWritesUtf8) {
   sys.files["in.txt"] = std::make_shared<std::string>(
       "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\n\xE3\x81\x88\xE3\x81\x8A\xF0\x9F\x98\x80\n");
   EXPECT_EQ(run({"-f", "-w6", "-nz", "in.txt"}),
-            "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\r\n\xE3\x81\x88\xE3\x81\x8A\xF0\x9F\x98\x80\r\n");
+            "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\n\xE3\x81\x88\xE3\x81\x8A\xF0\x9F\x98\x80\n");
   EXPECT_EQ(status, 0);
 }
 
 TEST_F(Utf8RunFixture, ReportsBadBytesWithTheLineOfTheSource) {
   sys.files["in.txt"] = std::make_shared<std::string>("ok\nbad \x82\xA0\nok\n");
-  EXPECT_EQ(run({"-/", "-nz", "in.txt"}), "ok\r\nbad \xEF\xBF\xBD\xEF\xBF\xBD\r\nok\r\n");
+  EXPECT_EQ(run({"-/", "-nz", "in.txt"}), "ok\nbad \xEF\xBF\xBD\xEF\xBF\xBD\nok\n");
   EXPECT_EQ(sys.err(), "in.txt    2 \a*** Invalid UTF-8 byte: 0x82 ***\n");
   EXPECT_EQ(status, 1);
 }
@@ -182,7 +276,17 @@ TEST_F(Utf8RunFixture, ReportsBadBytesWithTheLineOfTheSource) {
 TEST_F(Utf8RunFixture, CommandWordsAreUtf8Too) {
   sys.files["in.txt"] = std::make_shared<std::string>("\xE3\x81\x82\n");
   // A replacement of あ by い given on the command line.
-  EXPECT_EQ(run({"-nz", "-r/\xE3\x81\x82/\xE3\x81\x84/", "in.txt"}), "\xE3\x81\x84\r\n");
+  EXPECT_EQ(run({"-nz", "-r/\xE3\x81\x82/\xE3\x81\x84/", "in.txt"}), "\xE3\x81\x84\n");
+}
+
+TEST_F(Utf8RunFixture, WritesUnixTextUnlessTheCommandsSayOtherwise) {
+  sys.files["in.txt"] = std::make_shared<std::string>("a\nb\n");
+  EXPECT_EQ(run({"-/", "in.txt"}), "a\nb\n");
+}
+
+TEST_F(Utf8RunFixture, TheDesignsLineEndsAndEndByteOnRequest) {
+  sys.files["in.txt"] = std::make_shared<std::string>("a\nb\n");
+  EXPECT_EQ(run({"-/", "-nr-", "-nz-", "in.txt"}), "a\r\nb\r\n\x1A");
 }
 
 TEST_F(Utf8RunFixture, RefusesJisOutput) {
@@ -199,7 +303,7 @@ namespace {
 TEST(Utf8Platform, KeysTypedInUtf8ComeAsShiftJis) {
   MemoryPlatform sys;
   sys.keys = {0xE3, 0x80, 0x80, 'a', 0x1B};  // the full-width blank, a, escape
-  Utf8Platform platform(sys, false, true);
+  Utf8Platform platform(sys, TextCode::kShiftJis, true);
   std::vector<int> got;
   while (platform.key_available()) got.push_back(platform.read_key());
   EXPECT_EQ(got, (std::vector<int>{0x81, 0x40, 'a', 0x1B}));
@@ -208,7 +312,7 @@ TEST(Utf8Platform, KeysTypedInUtf8ComeAsShiftJis) {
 TEST(Utf8Platform, KeysPassUnchangedWithoutUtf8) {
   MemoryPlatform sys;
   sys.keys = {0x81, 0x40};
-  Utf8Platform platform(sys, false, false);
+  Utf8Platform platform(sys, TextCode::kShiftJis, false);
   EXPECT_EQ(platform.read_key(), 0x81);
   EXPECT_EQ(platform.read_key(), 0x40);
 }
@@ -217,7 +321,7 @@ TEST(Utf8Platform, NamesAndEnvironmentAreConverted) {
   MemoryPlatform sys;
   sys.files["\xE6\x97\xA5.txt"] = std::make_shared<std::string>("x\n");  // 日.txt
   sys.env["TITLE"] = "\xE6\x97\xA5";
-  Utf8Platform platform(sys, true, false);
+  Utf8Platform platform(sys, TextCode::kUtf8, false);
   EXPECT_TRUE(platform.exists("\x93\xfa.txt"));
   EXPECT_EQ(platform.get_env("TITLE").value_or(""), "\x93\xfa");
   platform.set_env("OTHER", "\x93\xfa");

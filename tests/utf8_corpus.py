@@ -4,9 +4,12 @@
 Usage: utf8_corpus.py KOB
 
 Formats ../shared/corpus/ja-prose.sjis with `-f -w40` and converts the
-result with iconv (CP932 to UTF-8); formats ../shared/corpus/ja-prose.utf8
-(the same text in UTF-8) with `--utf8 -f -w40`, once more through standard
-input and once with KOBCODE=utf8 instead of the option; all must be equal.
+result with iconv (CP932 to UTF-8) and as a Unix text file (LF line ends,
+no final 0x1A); formats ../shared/corpus/ja-prose.utf8 (the same text in
+UTF-8) with `--utf8 -f -w40`, once more through standard input, once with
+KOBCODE=utf8 instead of the option and twice with neither (a file and
+standard input: the code is found from the text); all must be equal.  The
+Shift_JIS file read without options must stay Shift_JIS.
 Exits 77 (skipped) when ../shared is absent.
 """
 import os
@@ -45,11 +48,19 @@ def main():
         return 1
     want = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=base.stdout,
                           stdout=subprocess.PIPE, check=True).stdout
+    want = want.replace(b"\r\n", b"\n")
+    if want.endswith(b"\x1a"):
+        want = want[:-1]
     runs = {
         "--utf8 file": run(kob, ["--utf8", "-f", "-w%d" % WIDTH, utf8], env),
         "--utf8 standard input": run(kob, ["--utf8", "-f", "-w%d" % WIDTH], env, utf8),
         "KOBCODE=utf8": run(kob, ["-f", "-w%d" % WIDTH, utf8], dict(env, KOBCODE="utf8")),
+        "found in a file": run(kob, ["-f", "-w%d" % WIDTH, utf8], env),
+        "found in standard input": run(kob, ["-f", "-w%d" % WIDTH], env, utf8),
     }
+    if run(kob, ["-f", "-w%d" % WIDTH], env, sjis).stdout != base.stdout:
+        print("FAIL: Shift_JIS on standard input was not read as Shift_JIS")
+        return 1
     failures = 0
     for name, p in runs.items():
         if p.returncode != 0:

@@ -10,7 +10,9 @@ from ptyutil import check
 
 
 def main(kob):
-    p = subprocess.Popen([kob, "-e"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    # The code is named: left to find it out, the program would first read
+    # ahead for a sample of the text and wait for the pipe to fill or end.
+    p = subprocess.Popen([kob, "--sjis", "-e"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, env={"PATH": "/usr/bin:/bin", "LANG": "C"})
     # An error line shows that the text is being read; then the program
     # waits for more input on the open pipe.
