@@ -32,7 +32,6 @@ struct CommandState {
 
   // Output file of `o`.
   bool extension_flag = false;    // `o` was given "." (an extension)
-  std::string backup_name;        // the input file renamed to *.BAK, read in its place
 };
 
 // Runs every word of a command string: the prefix forms, then each word

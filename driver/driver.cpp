@@ -2,7 +2,9 @@
 // order, standard input last, the final end-of-file byte and end_run.
 #include "driver/driver.h"
 
+#include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "driver/command_string.h"
@@ -32,6 +34,7 @@ namespace {
 // Reads one input: the processing flag is set while it runs.
 void process_one_input(Context& cx) {
   cx.drv.processing = true;
+  cx.drv.processing_started = true;
   process_input(cx);
   poll_break(cx);
   show_progress(cx, true);
@@ -39,15 +42,20 @@ void process_one_input(Context& cx) {
 
 // An input file word: opened in the default mode and processed.
 void process_input_file(Context& cx, const std::string& word) {
+  // An input the output replaces is read under its backup's name, as it
+  // will be called at the end; the file itself is untouched until then.
   std::string name = word;
-  // With the output replacing the last input file, its backup is read.
-  if (cx.fmt.oflag && !cx.cmd.backup_name.empty() && same_name(word, cx.drv.last_input_name))
-    name = cx.cmd.backup_name;
+  std::optional<FileIdentity> id;
+  for (const OutputFile& f : cx.drv.output_files) {
+    if (!f.replaces_input) continue;
+    if (!id) id = cx.sys.identity(word);
+    if (id && *id == f.identity) name = f.backup;
+  }
   if (cx.drv.input_files_opened > 0) {
     cx.drv.input = &cx.sys.std_in();
     cx.drv.input_file.reset();
   }
-  std::unique_ptr<Stream> file = cx.sys.open(name, OpenMode::kRead, cx.drv.default_binary);
+  std::unique_ptr<Stream> file = cx.sys.open(word, OpenMode::kRead, cx.drv.default_binary);
   if (!file) report_error(cx, "Can't open file: %s", name.c_str());
   ++cx.drv.input_files_opened;
   cx.drv.input_file = std::move(file);
@@ -102,6 +110,7 @@ void start_up(Context& cx, std::string_view program_path) {
   cx.drv.last_input_name = "(input)";
   take_input_flags(cx);
   take_output_flags(cx);
+  watch_writes(cx, cx.sys.std_out(), "(output)");
   cx.err.pager.remaining = screen_lines(cx);
 }
 
@@ -122,6 +131,8 @@ void main_sequence(Context& cx, const std::vector<std::string>& args) {
   size_t i = j;  // 1-based index of the last input file after it
   for (size_t k = j + 1; k <= n; ++k)
     if (is_file_name(args[k - 1])) i = k;
+  for (size_t k = j + 1; k <= n; ++k)
+    if (is_file_name(args[k - 1])) cx.drv.input_words.push_back(args[k - 1]);
   if (i == j) {
     cx.drv.read_stdin = true;
   } else {
@@ -171,13 +182,49 @@ void end_run(Context& cx, int status) {
   if (status == 0 && cx.err.error != 0) status = 1;
   write_end_of_run_codes(cx);
   restore_break_state(cx);
+  close_output_files(cx);
   throw EndRun{status};
 }
 
 void flush_output_streams(Context& cx) {
   if (cx.drv.output) cx.drv.output->flush();
-  for (auto& f : cx.drv.output_files) f->flush();
+  for (auto& f : cx.drv.output_files) f.stream->flush();
   cx.sys.std_out().flush();
+}
+
+namespace {
+
+[[noreturn]] void report_write_error(Context& cx, const std::string& name, int error) {
+  cx.drv.write_failed = true;
+  // Text of an input reaches the file in blocks, the last one at the end of
+  // the run: once processing has begun, a write error belongs to it.
+  if (cx.drv.processing_started) cx.drv.processing = true;
+  fatal_error(cx, "Can't write file: %s (%s)", name.c_str(), std::strerror(error));
+}
+
+// Closes standard output's descriptor, so that an error only the close
+// reports (a full disk over NFS) is seen too.  Memory streams have none.
+int close_standard_output(Context& cx, int status) {
+  Stream& out = cx.sys.std_out();
+  if (out.fd() < 0 || out.closed()) return status;
+  try {
+    out.close();
+  } catch (const EndRun& end) {
+    status = end.status;
+  } catch (const ReportedError&) {
+    status = 2;
+  }
+  return status;
+}
+
+}  // namespace
+
+void watch_writes(Context& cx, Stream& stream, std::string name) {
+  stream.on_write_failure([&cx, name = std::move(name)](int error) {
+    // One error is reported; what fails after it (the other streams, while
+    // the run ends) is dropped in silence.
+    if (!cx.drv.write_failed) report_write_error(cx, name, error);
+  });
 }
 
 int run_program(Context& cx, std::string_view program_path,
@@ -194,6 +241,7 @@ int run_program(Context& cx, std::string_view program_path,
       fatal_error(cx, "Memory over");
     } catch (const ReportedError&) {
       // A recovery point always catches these; none is left outside.
+      cx.err.failed = true;
       end_run(cx, 2);
     }
   } catch (const EndRun& end) {
@@ -201,6 +249,9 @@ int run_program(Context& cx, std::string_view program_path,
   } catch (const ReportedError&) {
     status = 2;
   }
+  status = close_standard_output(cx, status);
+  cx.sys.std_out().on_write_failure(nullptr);
+  for (auto& f : cx.drv.output_files) f.stream->on_write_failure(nullptr);
   flush_output_streams(cx);
   cx.sys.std_err().flush();
   // Temporary files whose owner did not remove them (none, normally).

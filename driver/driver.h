@@ -8,8 +8,21 @@
 #include <string_view>
 #include <vector>
 
-class Stream;
+#include "system/platform.h"
+
 struct Context;
+
+// A file the output of `o` went to.
+struct OutputFile {
+  std::unique_ptr<Stream> stream;
+  std::string name;  // the name write errors give
+  // The file replaces an input of the run: the text goes to the temporary
+  // file `temp` beside it, and only the successful end of the run moves the
+  // input to `backup` and the text to the input's name.
+  bool replaces_input = false;
+  FileIdentity identity;  // of the input replaced
+  std::string temp, backup;
+};
 
 struct DriverState {
   DriverState();
@@ -23,11 +36,15 @@ struct DriverState {
   std::unique_ptr<Stream> input_file;
   // Name of the last input-file word of the command line, "(input)" if none.
   std::string last_input_name = "(input)";
-  // The stream the writer writes, and its name.  Streams opened by `o` are
+  // The stream the writer writes, and its name.  Files opened by `o` are
   // kept in output_files until the end of the run.
   Stream* output = nullptr;
   std::string output_name = "(output)";
-  std::vector<std::unique_ptr<Stream>> output_files;
+  std::vector<OutputFile> output_files;
+  // The input-file words of the command line (what `o` may overwrite).
+  std::vector<std::string> input_words;
+  bool write_failed = false;      // a write error has been reported
+  bool processing_started = false;  // an input has begun to be processed
 
   bool read_stdin = false;    // standard input is processed after the words
   bool processing = false;    // an input of the command line is being read
@@ -77,3 +94,7 @@ bool is_file_name(std::string_view word);
 
 // Flushes every output stream of the run (standard output, files of `o`).
 void flush_output_streams(Context& cx);
+
+// Makes the first write error of the stream the fatal "Can't write file:
+// NAME (reason)" (status 3 once processing has begun, else 2).
+void watch_writes(Context& cx, Stream& stream, std::string name);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "driver/context.h"
 #include "driver/parameters.h"
@@ -131,11 +133,70 @@ void include_file(Context& cx, std::string_view name, bool exact) {
 
 // --- the output file ---------------------------------------------------------
 
+namespace {
+
+// The input of the run that a file would overwrite, found by identity
+// (device and inode), so that "./a.txt", "sub/../a.txt", ".\a.txt", a hard
+// link or a symbolic link all count as a.txt.
+struct Overwritten {
+  bool found = false;
+  std::string word;  // the input's own name (its backup is named after it)
+  FileIdentity identity;
+};
+
+Overwritten input_overwritten(Context& cx, std::string_view output) {
+  Overwritten o;
+  std::optional<FileIdentity> out = cx.sys.identity(output);
+  if (!out) return o;
+  const DriverState& d = cx.drv;
+  // The last input first: it is the one the plain `o` means.
+  std::vector<const std::string*> words;
+  if (d.last_input_name != "(input)") words.push_back(&d.last_input_name);
+  for (const std::string& w : d.input_words) words.push_back(&w);
+  for (const std::string* w : words) {
+    std::optional<FileIdentity> in = cx.sys.identity(*w);
+    if (in && *in == *out) return Overwritten{true, *w, *in};
+  }
+  // Standard input redirected from the file itself.
+  if (d.read_stdin) {
+    std::optional<FileIdentity> in = cx.sys.stdin_identity();
+    if (in && *in == *out) return Overwritten{true, std::string(output), *in};
+  }
+  return o;
+}
+
+// Sends the output to the file replacing an input: the text goes to a
+// temporary file beside it, which takes the input's place at the end.
+void open_replacement(Context& cx, const Overwritten& target) {
+  DriverState& d = cx.drv;
+  d.output_name = target.word;
+  for (OutputFile& f : d.output_files) {
+    if (f.replaces_input && f.identity == target.identity) {
+      // Already writing in place of this input: the output goes on there.
+      d.output = f.stream.get();
+      take_output_flags(cx);
+      return;
+    }
+  }
+  std::string backup = change_extension("BAK", target.word);
+  FileInfo info;
+  if (cx.sys.stat(backup, info) && info.is_directory)
+    report_error(cx, "Can't create .BAK file: %s", backup.c_str());
+  std::string temp;
+  std::unique_ptr<Stream> file = cx.sys.open_replacement(target.word, temp);
+  if (!file) report_error(cx, "Can't create file: %s", d.output_name.c_str());
+  watch_writes(cx, *file, d.output_name);
+  d.output = file.get();
+  d.output_files.push_back(
+      OutputFile{std::move(file), d.output_name, true, target.identity, temp, backup});
+  take_output_flags(cx);
+}
+
+}  // namespace
+
 void set_output(Context& cx, std::string_view name) {
   DriverState& d = cx.drv;
   Stream* kept = d.output != nullptr ? d.output : &cx.sys.std_out();
-  const bool kept_is_file = kept != &cx.sys.std_out();
-  const std::string kept_name = d.output_name;
   const bool stdin_run = d.last_input_name == "(input)";
 
   if (cx.cmd.extension_flag) {
@@ -145,31 +206,45 @@ void set_output(Context& cx, std::string_view name) {
     d.output_name = std::string(name);
   }
   if (same_name(d.output_name, d.last_input_name)) cx.fmt.oflag = 1;
+  Overwritten target;
+  if (cx.fmt.oflag) {
+    target = input_overwritten(cx, d.last_input_name);
+  } else {
+    target = input_overwritten(cx, d.output_name);
+    if (target.found && target.word == d.last_input_name) cx.fmt.oflag = 1;
+  }
   kept->flush();
 
   if ((cx.cmd.extension_flag || cx.fmt.oflag) && !file_exists(cx, d.last_input_name))
     report_error(cx, "Can't open file: %s", d.last_input_name.c_str());
 
-  if (cx.fmt.oflag) {
-    // The input file becomes the backup and is read in its place.  Once
-    // that is done, a later `o` must not put the output over the backup.
-    std::string backup = change_extension("BAK", d.last_input_name);
-    if (!same_name(cx.cmd.backup_name, backup)) {
-      if (cx.sys.exists(backup)) cx.sys.remove(backup);
-      if (!cx.sys.rename(d.last_input_name, backup))
-        report_error(cx, "Can't create .BAK file: %s", backup.c_str());
-      cx.cmd.backup_name = std::move(backup);
-    } else if (kept_is_file && same_name(kept_name, d.last_input_name)) {
-      return;  // already writing in place of the input
-    }
-    d.output_name = d.last_input_name;
+  if (target.found) {
+    open_replacement(cx, target);
+    return;
   }
-
   std::unique_ptr<Stream> file = cx.sys.open(d.output_name, OpenMode::kWrite, true);
   if (!file) report_error(cx, "Can't create file: %s", d.output_name.c_str());
+  watch_writes(cx, *file, d.output_name);
   d.output = file.get();
-  d.output_files.push_back(std::move(file));
+  d.output_files.push_back(OutputFile{std::move(file), d.output_name, false, {}, {}, {}});
   take_output_flags(cx);
+}
+
+void close_output_files(Context& cx) {
+  DriverState& d = cx.drv;
+  cx.sys.std_out().flush();
+  // A failure here reports the fatal write error, whose end of the run
+  // comes back here with the run failed.
+  for (OutputFile& f : d.output_files) f.stream->close();
+  for (OutputFile& f : d.output_files) {
+    if (!f.replaces_input) continue;
+    f.replaces_input = false;
+    if (cx.err.failed) {
+      cx.sys.discard_replacement(f.temp);
+    } else if (!cx.sys.commit_replacement(f.temp, f.name, f.backup)) {
+      fatal_error(cx, "Can't create .BAK file: %s", f.backup.c_str());
+    }
+  }
 }
 
 void output_command(Context& cx, std::string_view param) {

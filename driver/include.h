@@ -22,7 +22,17 @@ void output_command(Context& cx, std::string_view param);
 
 // Sends the output to the named file (with the extension flag: the last
 // input file with that extension).  Reports "Can't create file: %s".
+// A file that is an input of the run (the same file by device and inode,
+// however it is spelled) is not touched before the successful end: the text
+// goes to a temporary file beside it (see close_output_files).
 void set_output(Context& cx, std::string_view name);
+
+// The end of the run: standard output is flushed and the files of `o` are
+// closed, every failure reported as a write error.  A file replacing an
+// input then takes its place, the input becoming its .BAK file, unless the
+// run failed (cx.err.failed): then the input stays as it was and the
+// temporary file goes.
+void close_output_files(Context& cx);
 
 // The name up to its extension, then ".", then ext without a leading ".".
 std::string change_extension(std::string_view ext, std::string_view name);

@@ -65,22 +65,59 @@ TEST_F(OutputFixture, ExtensionNamesTheOutputAfterTheInput) {
   EXPECT_EQ(cx.drv.output, &sys.std_out());
 }
 
-TEST_F(OutputFixture, PlainOKeepsTheInputAsBackup) {
+// The input is untouched until the run ends well: then it is the backup
+// and the text has its name.
+TEST_F(OutputFixture, PlainOKeepsTheInputAsBackupAtTheEnd) {
   output_command(cx, "");
   EXPECT_EQ(cx.fmt.oflag, 1);
-  EXPECT_EQ(cx.cmd.backup_name, "a.BAK");
   EXPECT_EQ(cx.drv.output_name, "a.txt");
+  cx.drv.output->write("new");
+  EXPECT_FALSE(sys.exists("a.BAK"));
+  EXPECT_EQ(*sys.files["a.txt"], "abc\n");
+  close_output_files(cx);
   ASSERT_TRUE(sys.exists("a.BAK"));
   EXPECT_EQ(*sys.files["a.BAK"], "abc\n");
+  EXPECT_EQ(*sys.files["a.txt"], "new");
+  EXPECT_EQ(sys.files.size(), 2u);  // no temporary file left
 }
 
-TEST_F(OutputFixture, ASecondOverwriteKeepsTheBackup) {
+TEST_F(OutputFixture, AFailedRunLeavesTheInputAndTheOldBackup) {
+  sys.files["a.BAK"] = std::make_shared<std::string>("old backup");
+  output_command(cx, "");
+  cx.drv.output->write("new");
+  cx.err.failed = true;
+  close_output_files(cx);
+  EXPECT_EQ(*sys.files["a.BAK"], "old backup");
+  EXPECT_EQ(*sys.files["a.txt"], "abc\n");
+  EXPECT_EQ(sys.files.size(), 2u);
+}
+
+TEST_F(OutputFixture, ASecondOverwriteGoesOnInTheSameFile) {
   output_command(cx, "");
   cx.drv.output->write("new");
   output_command(cx, "");
   output_command(cx, "-");
   output_command(cx, "+");
+  cx.drv.output->write(" more");
+  close_output_files(cx);
   EXPECT_EQ(*sys.files["a.BAK"], "abc\n");
+  EXPECT_EQ(*sys.files["a.txt"], "new more");
+}
+
+// Another spelling of an input, or a link to it, takes the same route.
+TEST_F(OutputFixture, TheOutputIsAnInputByIdentityNotByName) {
+  sys.files["b.txt"] = std::make_shared<std::string>("bbb\n");
+  sys.files["link"] = sys.files["b.txt"];
+  cx.drv.input_words = {"b.txt", "a.txt"};
+  output_command(cx, "=link");
+  EXPECT_EQ(cx.fmt.oflag, 0);  // not the last input
+  EXPECT_EQ(cx.drv.output_name, "b.txt");
+  cx.drv.output->write("new");
+  EXPECT_EQ(*sys.files["b.txt"], "bbb\n");
+  close_output_files(cx);
+  EXPECT_EQ(*sys.files["b.BAK"], "bbb\n");
+  EXPECT_EQ(*sys.files["b.txt"], "new");
+  EXPECT_EQ(*sys.files["a.txt"], "abc\n");
 }
 
 TEST_F(OutputFixture, NothingWithStandardInput) {

@@ -43,6 +43,7 @@ bool outside_processing(const Context& cx) {
     err.write(text);
     err.write(" ***\n");
     err.flush();
+    cx.err.failed = true;
     end_run(cx, 2);
   }
   finish_progress(cx);
@@ -57,6 +58,7 @@ bool outside_processing(const Context& cx) {
   if (fatal) {
     err.write(" !!\n");
     err.flush();
+    cx.err.failed = true;
     end_run(cx, 3);
   }
   err.write("\n");

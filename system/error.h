@@ -14,6 +14,9 @@ struct ErrorState {
   // Polls of the interrupt key left before it counts as pressed; 0 = no
   // limit.  Only the fuzz target sets it, so that no input runs forever.
   long step_budget = 0;
+  // The run is ending through an error (a fatal one, or one outside
+  // processing): a file being overwritten keeps its old contents.
+  bool failed = false;
   PagerState pager;
   ProgressState progress;
 };

@@ -2,7 +2,9 @@
 #include "system/platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <set>
 
 #include "sjis/sjis.h"
@@ -12,7 +14,31 @@
 Stream::Stream(std::unique_ptr<StreamBackend> backend, bool binary)
     : backend_(std::move(backend)), binary_(binary) {}
 
-Stream::~Stream() { flush(); }
+Stream::~Stream() {
+  // Nothing may throw from here: errors were reported where they happened
+  // or at close(); what is left is flushed quietly.
+  on_failure_ = nullptr;
+  flush();
+}
+
+void Stream::fail(int error) {
+  if (error_ != 0) return;
+  error_ = error != 0 ? error : EIO;
+  if (on_failure_) {
+    FailureHandler handler = std::move(on_failure_);
+    on_failure_ = nullptr;
+    handler(error_);
+  }
+}
+
+int Stream::close() {
+  if (closed_) return error_;
+  flush();
+  closed_ = true;
+  int e = backend_->close();
+  if (e != 0) fail(e);
+  return error_;
+}
 
 bool Stream::fill() {
   if (eof_) return false;
@@ -94,7 +120,13 @@ void Stream::flush() {
   if (wpos_ == 0) return;
   size_t n = wpos_;
   wpos_ = 0;
-  backend_->write(wbuf_.get(), n);
+  if (error_ != 0) return;  // dropped: the first failure has been reported
+  if (closed_) {
+    fail(EBADF);
+    return;
+  }
+  errno = 0;
+  if (!backend_->write(wbuf_.get(), n)) fail(errno);
 }
 
 long long Stream::position() {
@@ -223,10 +255,15 @@ class MemoryReader : public StreamBackend {
 
 class MemoryWriter : public StreamBackend {
  public:
-  MemoryWriter(std::shared_ptr<std::string> data, const bool* console)
-      : data_(std::move(data)), console_(console) {}
+  MemoryWriter(std::shared_ptr<std::string> data, const bool* console,
+               const int* fails_with = nullptr)
+      : data_(std::move(data)), console_(console), fails_with_(fails_with) {}
   long read(char*, size_t) override { return 0; }
   bool write(const char* buf, size_t n) override {
+    if (fails_with_ && *fails_with_ != 0) {
+      errno = *fails_with_;
+      return false;
+    }
     data_->append(buf, n);
     return true;
   }
@@ -237,7 +274,8 @@ class MemoryWriter : public StreamBackend {
 
  private:
   std::shared_ptr<std::string> data_;
-  const bool* console_;  // null for files
+  const bool* console_;     // null for files
+  const int* fails_with_;   // an errno that writes fail with (0: they do not)
 };
 
 class MemoryDirectory : public DirectoryView {
@@ -283,7 +321,8 @@ MemoryPlatform::MemoryPlatform(std::string stdin_bytes)
       std::make_unique<MemoryReader>(std::make_shared<std::string>(std::move(stdin_bytes)),
                                      &stdin_terminal),
       false);
-  stdout_ = std::make_unique<Stream>(std::make_unique<MemoryWriter>(out_bytes_, &stdout_console),
+  stdout_ = std::make_unique<Stream>(
+      std::make_unique<MemoryWriter>(out_bytes_, &stdout_console, &stdout_fails_with),
                                      true);
   stderr_ = std::make_unique<Stream>(std::make_unique<MemoryWriter>(err_bytes_, &stdout_console),
                                      true);
@@ -359,6 +398,36 @@ std::string MemoryPlatform::make_temporary(std::string_view templ) {
     }
   }
 }
+
+// A file's identity is its buffer: names sharing one buffer are links.
+std::optional<FileIdentity> MemoryPlatform::identity(std::string_view name) {
+  auto it = files.find(find(name));
+  if (it == files.end()) return std::nullopt;
+  return FileIdentity{0, reinterpret_cast<std::uintptr_t>(it->second.get())};
+}
+
+std::unique_ptr<Stream> MemoryPlatform::open_replacement(std::string_view name,
+                                                         std::string& temp) {
+  std::string key = find(name);
+  if (!files.count(key)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  temp = make_temporary(key + ".kobXXXXXX");
+  return std::make_unique<Stream>(std::make_unique<MemoryWriter>(files[temp], nullptr), true);
+}
+
+bool MemoryPlatform::commit_replacement(std::string_view temp, std::string_view name,
+                                        std::string_view backup) {
+  std::string t(temp), key = find(name), bak = find(backup);
+  if (!files.count(t) || !files.count(key) || bak.empty()) return false;
+  files[bak] = files[key];
+  files[key] = files[t];
+  files.erase(t);
+  return true;
+}
+
+void MemoryPlatform::discard_replacement(std::string_view temp) { files.erase(std::string(temp)); }
 
 std::optional<std::string> MemoryPlatform::get_env(std::string_view name) {
   auto it = env.find(std::string(name));

@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "system/cleanup.h"
 
 // The raw side of a stream: a file descriptor or a memory buffer.
 class StreamBackend {
@@ -23,8 +26,11 @@ class StreamBackend {
   // Reads up to n bytes; 0 at end of data, -1 on error, -2 when the
   // interrupt key cut a wait short (the stream does not end then).
   virtual long read(char* buf, size_t n) = 0;
-  // Writes n bytes; returns false on error (callers do not check).
+  // Writes n bytes; false on error, with errno saying why.
   virtual bool write(const char* buf, size_t n) = 0;
+  // Closes the descriptor (standard ones too); 0, or the errno of a failed
+  // close.  Nothing is read or written afterwards.
+  virtual int close() { return 0; }
   // Offset of the next raw byte read or written, -1 when it has none (pipes).
   virtual long long tell() { return -1; }
   // Size in bytes of a regular file, -1 when it is not one.
@@ -44,7 +50,7 @@ class StreamBackend {
 class Stream {
  public:
   Stream(std::unique_ptr<StreamBackend> backend, bool binary);
-  ~Stream();  // flushes
+  ~Stream();  // flushes, without calling the failure handler
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
@@ -74,6 +80,18 @@ class Stream {
   void write(std::string_view bytes);
   void flush();
 
+  // Write errors.  The first failed write, flush or close is kept (its errno
+  // value) and every later byte is dropped; the failure handler, when one is
+  // set, is called once with that value, at the write that failed (the run
+  // reports a fatal error from there, so it may throw).
+  using FailureHandler = std::function<void(int error)>;
+  void on_write_failure(FailureHandler handler) { on_failure_ = std::move(handler); }
+  int write_error() const { return error_; }
+  // Flushes, then closes the descriptor: 0, or the first write error.
+  // Later calls do nothing and return the same.
+  int close();
+  bool closed() const { return closed_; }
+
   bool binary() const { return binary_; }
   void set_binary(bool binary) { binary_ = binary; }
   bool at_end() const { return eof_; }
@@ -92,6 +110,7 @@ class Stream {
   bool fill();
   int get_slow();
   void put_slow(unsigned char c);
+  void fail(int error);
 
   std::unique_ptr<StreamBackend> backend_;
   bool binary_;
@@ -100,6 +119,16 @@ class Stream {
   size_t rpos_ = 0, rend_ = 0;  // bytes of rbuf_
   std::unique_ptr<char[]> wbuf_;
   size_t wpos_ = 0, wcap_ = 0;  // bytes of wbuf_ (0 until the first write)
+  int error_ = 0;               // errno of the first write failure
+  bool closed_ = false;
+  FailureHandler on_failure_;
+};
+
+// Which file a name stands for: two names of one file (links, "./a", "a")
+// give the same identity.
+struct FileIdentity {
+  unsigned long long device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // How a file is opened.
@@ -150,6 +179,27 @@ class Platform {
   // created empty.  Empty on failure.
   virtual std::string make_temporary(std::string_view templ) = 0;
 
+  // The file a name stands for, following symbolic links; none when it does
+  // not exist.
+  virtual std::optional<FileIdentity> identity(std::string_view name) = 0;
+  // Standard input's file, when it is a file (not a pipe or a terminal).
+  virtual std::optional<FileIdentity> stdin_identity() = 0;
+
+  // Overwriting an existing file safely: the new contents go to a temporary
+  // file beside it (the same directory as the file a link points to), which
+  // stays in the cleanup table until it is committed or discarded; the file
+  // itself is not touched before commit.  Null on failure, errno set; temp
+  // receives the temporary file's name for the two calls below.
+  virtual std::unique_ptr<Stream> open_replacement(std::string_view name, std::string& temp) = 0;
+  // The end of a successful run: the file moves to `backup` (replacing an
+  // older backup), and the temporary file takes its place with the file's
+  // permission bits.  false when the backup could not be made: then the
+  // file is as it was and the temporary file is gone.
+  virtual bool commit_replacement(std::string_view temp, std::string_view name,
+                                  std::string_view backup) = 0;
+  // A failed run: the temporary file is removed, the file stays as it was.
+  virtual void discard_replacement(std::string_view temp) = 0;
+
   virtual std::optional<std::string> get_env(std::string_view name) = 0;
   virtual void set_env(std::string_view name, std::string_view value) = 0;
 
@@ -197,6 +247,12 @@ class PosixPlatform : public Platform {
   bool rename(std::string_view from, std::string_view to) override;
   bool remove(std::string_view name) override;
   std::string make_temporary(std::string_view templ) override;
+  std::optional<FileIdentity> identity(std::string_view name) override;
+  std::optional<FileIdentity> stdin_identity() override;
+  std::unique_ptr<Stream> open_replacement(std::string_view name, std::string& temp) override;
+  bool commit_replacement(std::string_view temp, std::string_view name,
+                          std::string_view backup) override;
+  void discard_replacement(std::string_view temp) override;
   std::optional<std::string> get_env(std::string_view name) override;
   void set_env(std::string_view name, std::string_view value) override;
   std::time_t now() override;
@@ -220,6 +276,13 @@ class PosixPlatform : public Platform {
   std::unique_ptr<State> st_;
   std::unique_ptr<Stream> stdin_, stdout_, stderr_;
   std::unique_ptr<Stream> redirected_;  // the text after redirect_console
+  // Files being overwritten: temporary path -> its cleanup entry and the
+  // real path of the file it is to replace.
+  struct Replacement {
+    CleanupFile temp;
+    std::string target;
+  };
+  std::map<std::string, Replacement> replacements_;
 };
 
 // Everything in memory: files in a map, standard input from a text,
@@ -238,6 +301,12 @@ class MemoryPlatform : public Platform {
   bool rename(std::string_view from, std::string_view to) override;
   bool remove(std::string_view name) override;
   std::string make_temporary(std::string_view templ) override;
+  std::optional<FileIdentity> identity(std::string_view name) override;
+  std::optional<FileIdentity> stdin_identity() override { return std::nullopt; }
+  std::unique_ptr<Stream> open_replacement(std::string_view name, std::string& temp) override;
+  bool commit_replacement(std::string_view temp, std::string_view name,
+                          std::string_view backup) override;
+  void discard_replacement(std::string_view temp) override;
   std::optional<std::string> get_env(std::string_view name) override;
   void set_env(std::string_view name, std::string_view value) override;
   std::time_t now() override { return clock; }
@@ -266,6 +335,7 @@ class MemoryPlatform : public Platform {
   std::time_t clock = 0;
   bool stdin_terminal = false;    // standard input claims to be a terminal
   bool stdout_console = false;    // standard output claims to be the screen
+  int stdout_fails_with = 0;      // an errno: every write to standard output fails so
 
  private:
   std::string find(std::string_view name);  // key of files, "" if none

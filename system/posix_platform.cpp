@@ -67,6 +67,13 @@ class FdBackend : public StreamBackend {
     return ::fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
   }
   int fd() const override { return fd_; }
+  int close() override {
+    if (fd_ < 0) return 0;
+    int r = ::close(fd_);
+    fd_ = -1;
+    // EINTR leaves the descriptor closed on Linux; only a real error counts.
+    return r < 0 && errno != EINTR ? errno : 0;
+  }
   void set_fd(int fd, bool owned) {
     fd_ = fd;
     owned_ = owned;
@@ -221,6 +228,89 @@ std::string PosixPlatform::make_temporary(std::string_view templ) {
   if (fd < 0) return std::string();
   ::close(fd);
   return path;
+}
+
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+  return FileIdentity{static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino)};
+}
+
+// The real path of an existing file, symbolic links followed; empty (errno
+// set) when there is none.
+std::string real_path(const std::string& path) {
+  char* r = ::realpath(path.c_str(), nullptr);
+  if (!r) return std::string();
+  std::string out(r);
+  std::free(r);
+  return out;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> PosixPlatform::identity(std::string_view name) {
+  std::string path = map_name(name);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
+std::optional<FileIdentity> PosixPlatform::stdin_identity() {
+  struct stat st;
+  if (::fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return identity_of(st);
+}
+
+std::unique_ptr<Stream> PosixPlatform::open_replacement(std::string_view name, std::string& temp) {
+  std::string target = real_path(map_name(name));
+  if (target.empty()) return nullptr;
+  size_t slash = target.rfind('/');
+  // A hidden name beside the file, so that the final rename stays within
+  // one directory (and one file system).
+  std::string templ = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".kobXXXXXX";
+  int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  CleanupFile entry(templ);
+  if (!entry.entered()) {
+    ::close(fd);
+    errno = EMFILE;
+    return nullptr;  // the entry's owner removes the file
+  }
+  temp = templ;
+  replacements_[templ] = Replacement{std::move(entry), std::move(target)};
+  return std::make_unique<Stream>(std::make_unique<FdBackend>(fd, true), true);
+}
+
+bool PosixPlatform::commit_replacement(std::string_view temp, std::string_view,
+                                       std::string_view backup) {
+  auto it = replacements_.find(std::string(temp));
+  if (it == replacements_.end()) return false;
+  const std::string& target = it->second.target;
+  const std::string& made = it->first;
+  std::string bak = map_name(backup);
+  struct stat st;
+  bool ok = !bak.empty() && ::stat(target.c_str(), &st) == 0;
+  if (ok) static_cast<void>(::chmod(made.c_str(), st.st_mode & 07777));
+  // The original becomes the backup (an older backup is replaced), then the
+  // new contents take its name.  Should the second step fail, the original
+  // goes back.
+  ok = ok && ::rename(target.c_str(), bak.c_str()) == 0;
+  if (ok && ::rename(made.c_str(), target.c_str()) != 0) {
+    int e = errno;
+    static_cast<void>(::rename(bak.c_str(), target.c_str()));
+    errno = e;
+    ok = false;
+  }
+  if (ok) it->second.temp.keep();
+  int e = errno;
+  replacements_.erase(it);  // removes the temporary file unless kept
+  errno = e;
+  return ok;
+}
+
+void PosixPlatform::discard_replacement(std::string_view temp) {
+  replacements_.erase(std::string(temp));
 }
 
 std::optional<std::string> PosixPlatform::get_env(std::string_view name) {

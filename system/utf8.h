@@ -186,6 +186,19 @@ class Utf8Platform : public Platform {
   bool rename(std::string_view from, std::string_view to) override;
   bool remove(std::string_view name) override;
   std::string make_temporary(std::string_view templ) override;
+  std::optional<FileIdentity> identity(std::string_view name) override {
+    return inner_.identity(outside(name));
+  }
+  std::optional<FileIdentity> stdin_identity() override { return inner_.stdin_identity(); }
+  // The temporary name is the inner platform's own; it passes unchanged.
+  std::unique_ptr<Stream> open_replacement(std::string_view name, std::string& temp) override {
+    return inner_.open_replacement(outside(name), temp);
+  }
+  bool commit_replacement(std::string_view temp, std::string_view name,
+                          std::string_view backup) override {
+    return inner_.commit_replacement(temp, outside(name), outside(backup));
+  }
+  void discard_replacement(std::string_view temp) override { inner_.discard_replacement(temp); }
   std::optional<std::string> get_env(std::string_view name) override;
   void set_env(std::string_view name, std::string_view value) override;
   std::time_t now() override { return inner_.now(); }

@@ -1,6 +1,8 @@
 """The terminal goes away while "-- More --" waits for a key: the program
 does not hang.  When the hang-up signal is ignored, the pager stops
-waiting (there is no keyboard any more) and the run ends as usual."""
+waiting (there is no keyboard any more), and the rest of the output, which
+can no longer reach the screen, is the fatal write error of standard
+output (status 3) instead of being lost in silence."""
 import fcntl
 import os
 import signal
@@ -44,8 +46,9 @@ def run(kob, ignore_hangup):
 
 def main(kob):
     status, err = run(kob, True)
-    check(status == 0, "status with the hang-up ignored %d" % status)
-    check(err == b"", "stderr %r" % err)
+    check(status == 3, "status with the hang-up ignored %d" % status)
+    check(b"*** Can't write file: (output) (" in err and err.endswith(b") *** !!\n"),
+          "stderr %r" % err)
     status, err = run(kob, False)
     check(status == -signal.SIGHUP, "status with the hang-up %d" % status)
     return 0
