@@ -165,7 +165,7 @@ void write_indent_fill(Context& cx, int e) {
         put_repeat(cx, 0x20, s % tv);
       }
     }
-  } else if (f >= 0x100 && !is_half_width(f)) {
+  } else if (f >= 0x100 && !is_half_width(cx, f)) {
     put_repeat(cx, f, e / 2);
     if (e % 2) put_char(cx, 0x20);
   } else {
@@ -314,13 +314,22 @@ void put_codes(Context& cx, std::string_view bytes) {
   L.colpos[L.xpos] = static_cast<uint16_t>(pos + n);
 }
 
+int char_columns(const Context& cx, unsigned c) {
+  if (is_half_width(c)) return 1;
+  if (is_private_code(c)) {
+    const Platform::PrivateShape shape = cx.sys.private_shape(static_cast<uint16_t>(c));
+    if (shape.known) return shape.columns;
+  }
+  return 2;
+}
+
 void put_char(Context& cx, unsigned c) {
   OutputLine& L = cx.line;
   const FormatState& f = cx.fmt;
   // 1. One-byte characters as two-byte half-width ones.
   if (f.pjflag && !f.pnflag && c < 0x100) c = from_ank(c);
   // 2. Width and run count.
-  int width = is_half_width(c) ? 1 : 2;
+  int width = char_columns(cx, c);
   const bool dbl = c >= 0x100;
   if (dbl != L.double_run) {
     ++L.run_count;
@@ -349,12 +358,14 @@ void put_char(Context& cx, unsigned c) {
   place_char(L, c, width);
   // 5. Padding blanks of widened characters.
   if (f.pwvalue == 1 || f.pwvalue == 2) {
-    int pad = width == 4 ? 2 : (width == 2 && is_half_width(c)) ? 1 : 0;
+    int pad = width == 4 ? 2 : (width == 2 && is_half_width(cx, c)) ? 1 : 0;
     if (pad) put_codes(cx, pad == 2 ? std::string_view("  ") : std::string_view(" "));
   }
   // Prefix and indentation never split the line: what leaves no room for
-  // text is dropped when the line start is complete.
-  if (L.starting) return;
+  // text is dropped when the line start is complete.  A character of no
+  // column (a combining mark) stays with the one before it, like the
+  // codes between characters.
+  if (L.starting || width == 0) return;
   // 6. The byte budget.
   if (f.wlflag) {
     compute_byte_budget(cx);

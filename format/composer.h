@@ -79,6 +79,19 @@ struct OutputLine {
 // Character widths and classes the composer uses.
 inline bool is_half_width(unsigned c) { return c < 0x100 || (c >= 0x8540 && c <= 0x869E); }
 
+// A code of the user-defined area, where the UTF-8 mode carries the
+// characters outside CP932 (see system/utf8.h).
+inline bool is_private_code(unsigned c) { return c >= 0xF040 && c <= 0xF9FC; }
+
+// Columns of a character before decorations: 1 for half-width codes, 2
+// for the others, and for a character outside CP932 carried by the UTF-8
+// mode the columns a UTF-8 terminal gives it (0, 1 or 2).
+int char_columns(const Context& cx, unsigned c);
+// The character takes at most one column (a Western-width character).
+inline bool is_half_width(const Context& cx, unsigned c) {
+  return is_half_width(c) || (is_private_code(c) && char_columns(cx, c) <= 1);
+}
+
 // Appends one character; may split the line.
 void put_char(Context& cx, unsigned c);
 // Tab, line feed, vertical tab, form feed, carriage return; others go to put_char.

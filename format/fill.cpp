@@ -83,7 +83,7 @@ bool bullet_keeps_phase(Context& cx, unsigned c) {
   if (L.indsetflag || !f.aiflag || !in_list(f.kilist, c)) return false;
   if (!(is_white(prev) || in_list(f.kilist, prev))) return false;
   if (f.width - 2 <= L.xpos) return false;
-  if (is_half_width(c) && is_white(prev)) return true;  // the blank that follows decides
+  if (is_half_width(cx, c) && is_white(prev)) return true;  // the blank that follows decides
   L.aindent = std::max(L.aindent, L.xpos);
   return true;
 }
@@ -191,16 +191,16 @@ void handle_other(Context& cx) {
       const int q = column_before_blank(cx);
       if (q >= L.bindent) {
         const unsigned before = char_at_column(cx, q);
-        if (!is_white(before) && ((is_japanese(before) && is_half_width(c)) ||
-                                  (is_half_width(before) && is_japanese(c))))
+        if (!is_white(before) && ((is_japanese(before) && is_half_width(cx, c)) ||
+                                  (is_half_width(cx, before) && is_japanese(c))))
           remove_trailing_blank(cx);
       }
     }
   } else if (!is_half_blank(prev) && f.asflag && !st.leading_blanks) {
     // 3. A blank between Japanese and Western text.
     const bool needed =
-        (is_half_width(prev) && !is_white(prev) && !in_list(f.kmlist, prev) && is_japanese(c)) ||
-        (is_japanese(prev) && is_half_width(c) && !in_list(f.ktlist, c));
+        (is_half_width(cx, prev) && !is_white(prev) && !in_list(f.kmlist, prev) && is_japanese(c)) ||
+        (is_japanese(prev) && is_half_width(cx, c) && !in_list(f.ktlist, c));
     if (needed) {
       if (!f.ssflag) put_char(cx, 0x20);
       st.prevc = 0x20;
@@ -384,7 +384,7 @@ void join_lines(Context& cx) {
   }
   const unsigned nx = static_cast<unsigned>(next);
   // 3. What goes between the two lines.
-  const bool last_half = is_half_width(last), next_half = is_half_width(nx);
+  const bool last_half = is_half_width(cx, last), next_half = is_half_width(cx, nx);
   if (f.kfflag) {
   } else if (f.kjflag) {
     if (last_half) put_join_blank(cx, 0x20);
@@ -396,8 +396,8 @@ void join_lines(Context& cx) {
     }
   } else if (last_half != next_half) {
     const unsigned full = last_half ? nx : last;
-    if ((!f.ssflag && is_japanese(full)) || is_word_char(f, full)) put_join_blank(cx, 0x20);
-  } else if (is_word_char(f, last) && is_word_char(f, nx)) {
+    if ((!f.ssflag && is_japanese(full)) || is_word_char(cx, full)) put_join_blank(cx, 0x20);
+  } else if (is_word_char(cx, last) && is_word_char(cx, nx)) {
     put_join_blank(cx, f.shflag ? 0x20 : 0x8140);
   }
   done();

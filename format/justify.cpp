@@ -21,7 +21,7 @@ bool in_marks(std::string_view list, unsigned c) { return is_mark_char(c) && in_
 // Columns the character at c takes, against its natural width.
 int widening(const Context& cx, int c) {
   const unsigned code = char_at_column(cx, c);
-  const int natural = is_half_width(code) ? 1 : 2;
+  const int natural = is_half_width(cx, code) ? 1 : 2;
   const int cols = next_column(cx, c) - c;
   return cols > natural ? 1 : cols < natural ? -1 : 0;
 }
@@ -125,7 +125,7 @@ void justify(Context& cx) {
     if (fill == 0x20 && blank != 0x20) fill = blank;
     write_range(cx, p, end);
     int n = base + (((L.alternation && c > 0) || (!L.alternation && c == 0)) ? 1 : 0);
-    int fw = is_half_width(fill) ? 1 : 2;
+    int fw = is_half_width(cx, fill) ? 1 : 2;
     if (!(mk.kind == kMarkLeft && m == 0)) {
       const int ref = mk.kind == kMarkRight ? m : q;
       if (ref < L.xpos) {

@@ -35,15 +35,17 @@ class FlagOverride {
 };
 
 // Whether a split between `before` and `after` breaks a rule.
-bool rejected(const FormatState& f, unsigned before, unsigned after) {
+bool rejected(const Context& cx, unsigned before, unsigned after) {
+  const FormatState& f = cx.fmt;
   if (f.kzflag && !is_search_blank(after)) return true;
-  if (!f.khflag && is_half_width(before) && is_half_width(after) && !is_search_blank(after))
+  if (!f.khflag && is_half_width(cx, before) && is_half_width(cx, after) &&
+      !is_search_blank(after))
     return true;
   if (is_search_blank(before)) return true;
   if (in_list(f.kmlist, before)) return true;
   if (in_list(f.ktlist, after) || in_list(f.kdlist, after)) return true;
-  if (is_word_char(f, before) && is_word_char(f, after)) return true;
-  if (f.kjflag && is_half_width(before) && !is_half_width(after)) return true;
+  if (is_word_char(cx, before) && is_word_char(cx, after)) return true;
+  if (f.kjflag && is_half_width(cx, before) && !is_half_width(cx, after)) return true;
   if (f.kkflag && !in_list(f.ktlist, before) && !in_list(f.kmlist, after)) return true;
   return false;
 }
@@ -71,7 +73,7 @@ int search(const Context& cx, int col) {
     if (cur <= limit) {
       const unsigned before = to_ank(static_cast<uint16_t>(char_at_column(cx, prev)));
       const unsigned after = to_ank(static_cast<uint16_t>(char_at_column(cx, cur)));
-      if (!rejected(f, before, after) &&
+      if (!rejected(cx, before, after) &&
           !(f.kbflag && is_search_blank(after) && closing_after_blanks(cx, cur)))
         return cur;
     }
@@ -140,6 +142,14 @@ bool is_word_char(const FormatState& fmt, unsigned c) {
     if (sj_is_zen_alpha(s) || sj_is_zen_digit(s) || (c >= 0x839F && c <= 0x849E)) return true;
   }
   return in_list(fmt.kalist, c);
+}
+
+bool is_word_char(const Context& cx, unsigned c) {
+  if (is_private_code(c)) {
+    const Platform::PrivateShape shape = cx.sys.private_shape(static_cast<uint16_t>(c));
+    if (shape.known && shape.columns <= 1 && shape.letter && !cx.fmt.kcflag) return true;
+  }
+  return is_word_char(cx.fmt, c);
 }
 
 bool overflow_splits(Context& cx, unsigned c, int s) {

@@ -19,6 +19,10 @@ bool in_list(std::string_view list, unsigned code);
 // (unless `kc`), full-width letters, digits, Greek and Cyrillic (unless
 // `kn`), and the members of kalist.
 bool is_word_char(const FormatState& fmt, unsigned code);
+// The same in the run, where a narrow Western letter outside CP932 (the
+// UTF-8 mode) is a word character too, like a half-width letter (unless
+// `kc`).
+bool is_word_char(const Context& cx, unsigned code);
 
 // The overflow decision, after put_char has appended code c at start
 // column s while wrapping is on: true when the line must be split now;

@@ -230,6 +230,18 @@ class Platform {
   virtual void console_write(std::string_view bytes) = 0;
   // Rows of the screen the console shows, 0 when it does not say.
   virtual int screen_rows() { return 0; }
+
+  // How a code of the user-defined area shows on the screen when the
+  // platform gave it to a character outside CP932 (the markers of the
+  // UTF-8 mode): its columns and whether it is a letter of a Western
+  // script.  `known` is false for every other code, which keeps the width
+  // of its Shift_JIS form.
+  struct PrivateShape {
+    bool known = false;
+    int columns = 2;
+    bool letter = false;
+  };
+  virtual PrivateShape private_shape(uint16_t) { return {}; }
 };
 
 // The real platform.

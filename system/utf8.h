@@ -60,6 +60,19 @@ TextCode judge_sample(std::string_view sample, bool cut);
 // begins with a byte-order mark, or holds bytes that are no UTF-8.
 bool sample_is_settled(std::string_view sample);
 
+// Columns a character takes on a UTF-8 terminal, from a built-in table of
+// the East Asian Width property (wide and full-width: 2; combining marks,
+// zero-width and format characters: 0; everything else, the ambiguous
+// ones included: 1), so that the result never depends on the locale of
+// the run.  The CP932 user-defined area U+E000-U+E757 takes 2, as the
+// full-width characters it stands for.
+int terminal_columns(uint32_t code_point);
+
+// Whether a character is a letter of a Western script (Latin with its
+// accents and extensions, Greek, Cyrillic, Armenian, Georgian) or a
+// combining mark, which belongs to the letter before it.
+bool is_western_letter(uint32_t code_point);
+
 // The conversion tables and the private markers of one run.
 class Utf8Codec {
  public:
@@ -91,6 +104,10 @@ class Utf8Codec {
   // The same, straight into a stream.
   void put_code(Stream& s, uint16_t code) const;
 
+  // The shape of the character a marker stands for (not known for a code
+  // that is no marker in use).
+  Platform::PrivateShape marker_shape(uint16_t code) const;
+
  private:
   static constexpr uint16_t kMarkerFirst = 0xF040;
   static constexpr size_t kMarkerCount = 10 * 188;  // leads 0xF0-0xF9, 188 trails each
@@ -105,6 +122,7 @@ class Utf8Codec {
   // high 8 (0: no form).  Indexed by byte or by lead × 256 + trail.
   std::vector<uint32_t> table_;
   std::vector<std::string> markers_;                     // original bytes by marker index
+  std::vector<Platform::PrivateShape> shapes_;           // their shapes, by marker index
   std::unordered_map<std::string, uint16_t> marker_of_;  // original bytes -> marker code
   size_t markers_used_ = 0;
 };
@@ -212,6 +230,7 @@ class Utf8Platform : public Platform {
   int read_key() override;
   void console_write(std::string_view bytes) override;
   int screen_rows() override { return inner_.screen_rows(); }
+  PrivateShape private_shape(uint16_t code) override { return codec_.marker_shape(code); }
 
   // Reports a problem of converted input (name and line of the UTF-8
   // source) as an error line of the run; processing goes on.

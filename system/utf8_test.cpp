@@ -328,4 +328,55 @@ TEST(Utf8Platform, NamesAndEnvironmentAreConverted) {
   EXPECT_EQ(sys.env["OTHER"], "\xE6\x97\xA5");
 }
 
+TEST(TerminalColumns, FollowTheEastAsianWidth) {
+  struct Case {
+    uint32_t cp;
+    int columns;
+    bool letter;
+  } cases[] = {
+      {0x00E9, 1, true},    // é
+      {0x00D7, 1, false},   // × (a sign between the letters of Latin-1)
+      {0x0153, 1, true},    // œ
+      {0x03AD, 1, true},    // έ
+      {0x0387, 1, false},   // the Greek ano teleia
+      {0x044F, 1, true},    // я
+      {0x0301, 0, true},    // the combining acute accent goes with its letter
+      {0x200B, 0, false},   // zero-width space
+      {0x20AC, 1, false},   // €
+      {0x2603, 1, false},   // ☃ (narrow)
+      {0x2614, 2, false},   // ☔ (wide)
+      {0x1F600, 2, false},  // 😀
+      {0x1F9FF, 2, false},  // the last of its range
+      {0x1FA00, 1, false},  // chess symbols: narrow
+      {0xAC00, 2, false},   // 가
+      {0xE000, 2, false},   // the CP932 user-defined area: full-width
+      {0xE758, 1, false},   // beyond it: private use, narrow
+      {0xFFFD, 1, false},   // the replacement character
+      {0x20000, 2, false},  // CJK Extension B
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminal_columns(c.cp), c.columns) << std::hex << c.cp;
+    EXPECT_EQ(is_western_letter(c.cp), c.letter) << std::hex << c.cp;
+  }
+}
+
+TEST(Utf8Codec, MarkersKnowTheShapeOfTheirCharacter) {
+  Utf8Codec codec;
+  if (!codec.ok()) GTEST_SKIP() << "no CP932 converter";
+  std::string s = codec.to_cp932("\xC3\xB6\xF0\x9F\x98\x80");  // ö and 😀
+  ASSERT_EQ(s.size(), 4u);
+  auto code = [&](size_t i) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(s[i]) << 8 | static_cast<unsigned char>(s[i + 1]));
+  };
+  Platform::PrivateShape o = codec.marker_shape(code(0)), e = codec.marker_shape(code(2));
+  EXPECT_TRUE(o.known);
+  EXPECT_EQ(o.columns, 1);
+  EXPECT_TRUE(o.letter);
+  EXPECT_TRUE(e.known);
+  EXPECT_EQ(e.columns, 2);
+  EXPECT_FALSE(e.letter);
+  EXPECT_FALSE(codec.marker_shape(0xF040).known);  // a marker not handed out
+  EXPECT_FALSE(codec.marker_shape(0x82A0).known);  // a character of CP932
+}
+
 }  // namespace
