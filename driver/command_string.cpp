@@ -209,7 +209,14 @@ void run_command_string(Context& cx, std::string_view text) {
       continue;
     }
     if (c == '/') {
-      flush_line(cx);
+      if (!cx.drv.processing && cx.drv.include_depth == 0) {
+        // Before the text (the KOB string): the word that switches the
+        // progress line off, as on the command line; there is no line to
+        // break yet.
+        cx.fmt.noprogress = 255;
+      } else {
+        flush_line(cx);
+      }
       cx.eval.ret.clear();
       p = skip_white(s, p + 1);
       continue;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cstdint>
 #include <set>
@@ -225,6 +226,11 @@ std::string resolve_dos_path(std::string_view name, DirectoryView& dir) {
   return cur;
 }
 
+long long Platform::steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // --- MemoryPlatform ---
 
 namespace {
@@ -324,7 +330,7 @@ MemoryPlatform::MemoryPlatform(std::string stdin_bytes)
   stdout_ = std::make_unique<Stream>(
       std::make_unique<MemoryWriter>(out_bytes_, &stdout_console, &stdout_fails_with),
                                      true);
-  stderr_ = std::make_unique<Stream>(std::make_unique<MemoryWriter>(err_bytes_, &stdout_console),
+  stderr_ = std::make_unique<Stream>(std::make_unique<MemoryWriter>(err_bytes_, &stderr_terminal),
                                      true);
 }
 

@@ -204,6 +204,8 @@ class Platform {
   virtual void set_env(std::string_view name, std::string_view value) = 0;
 
   virtual std::time_t now() = 0;
+  // A steady clock in milliseconds, for the pace of the screen services.
+  virtual long long steady_ms();
 
   // Runs a command line through the command interpreter; its exit status.
   virtual int run_command(std::string_view command) = 0;
@@ -322,6 +324,7 @@ class MemoryPlatform : public Platform {
   std::optional<std::string> get_env(std::string_view name) override;
   void set_env(std::string_view name, std::string_view value) override;
   std::time_t now() override { return clock; }
+  long long steady_ms() override { return clock_ms; }
   int run_command(std::string_view command) override;
   void install_break() override {}
   void restore_break() override {}
@@ -348,6 +351,8 @@ class MemoryPlatform : public Platform {
   bool stdin_terminal = false;    // standard input claims to be a terminal
   bool stdout_console = false;    // standard output claims to be the screen
   int stdout_fails_with = 0;      // an errno: every write to standard output fails so
+  bool stderr_terminal = false;   // standard error claims to be a terminal
+  long long clock_ms = 0;         // what steady_ms returns
 
  private:
   std::string find(std::string_view name);  // key of files, "" if none

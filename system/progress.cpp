@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kSpinner[6] = {"-kob->", "ko-b>-", "kob>--", "-->kob", "->k-ob", ">-kob>"};
 constexpr size_t kNamesCols = 38;
+constexpr long long kRedrawMs = 100;  // ten times a second at most
 
 // The file-name part: after a drive and colon, and after the last "\" or
 // "/" (a 0x5C trail byte is no separator).
@@ -67,11 +68,31 @@ bool take_names(Context& cx) {
   return true;
 }
 
+// Whether the line has a screen to go to: standard error is a terminal and
+// the output a file or a device (a pipe has a reader that shares the
+// screen).
+bool has_screen(Context& cx) {
+  if (!cx.sys.std_err().is_terminal()) return false;
+  Stream* out = cx.drv.output;
+  return out != nullptr && (out->is_char_device() || out->size() >= 0);
+}
+
+void draw_progress(Context& cx, bool final, bool update);
+
 }  // namespace
 
-void show_progress(Context& cx, bool final) {
+void show_progress(Context& cx, bool final) { draw_progress(cx, final, false); }
+
+namespace {
+
+// With `update` the line is brought up to date whatever the pace.
+void draw_progress(Context& cx, bool final, bool update) {
   ProgressState& p = cx.err.progress;
   if (cx.drv.output_console || cx.drv.input_terminal || cx.fmt.noprogress || p.capture) return;
+  if (!has_screen(cx)) return;
+  long long now = cx.sys.steady_ms();
+  if (!final && !update && p.drawn_ms >= 0 && now - p.drawn_ms < kRedrawMs && now >= p.drawn_ms)
+    return;
   if (!take_names(cx) || p.input_size == 0) return;
   long long pos;
   int percent;
@@ -119,13 +140,16 @@ void show_progress(Context& cx, bool final) {
     p.shown = true;
   }
   err.flush();
+  p.drawn_ms = now;
   p.spinner = p.spinner == 0 ? 5 : p.spinner - 1;
 }
+
+}  // namespace
 
 void finish_progress(Context& cx) {
   ProgressState& p = cx.err.progress;
   if (!p.shown) return;
-  show_progress(cx, false);
+  draw_progress(cx, false, true);
   cx.sys.std_err().write("\n");
   cx.sys.std_err().flush();
   p.shown = false;

@@ -1,5 +1,8 @@
 // The progress display: one status line on standard error while a file is
-// formatted into a file.
+// formatted into a file.  It is a service of the screen: shown only when
+// standard error is a terminal and the output a file or a device other
+// than the screen (never a pipe: a pager or a log reads standard error
+// there), and redrawn at most ten times a second.
 #pragma once
 
 #include <string>
@@ -16,6 +19,7 @@ struct ProgressState {
   bool names_taken = false;
   long long input_size = -1; // bytes of the open input file
   int spinner = 0;           // 0..5
+  long long drawn_ms = -1;   // when the line was last drawn (steady clock)
 };
 
 // Brings the status line up to date; with final, ends it at 100%.

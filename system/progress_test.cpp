@@ -10,16 +10,18 @@
 
 namespace {
 
+// Standard error is a terminal, the output a file: the line is shown.
 struct ProgressFixture : ::testing::Test {
   MemoryPlatform sys;
   Context cx{sys};
-  std::unique_ptr<Stream> file;
+  std::unique_ptr<Stream> file, output = sys.open("out.bin", OpenMode::kWrite, true);
+  void SetUp() override { sys.stderr_terminal = true; }
   void open(const std::string& name, const std::string& bytes) {
     sys.files[name] = std::make_shared<std::string>(bytes);
     file = sys.open(name, OpenMode::kRead, false);
     cx.drv.input = file.get();
     cx.drv.input_name = name;
-    cx.drv.output = &sys.std_out();
+    cx.drv.output = output.get();
   }
 };
 
@@ -45,6 +47,7 @@ TEST_F(ProgressFixture, SpinnerRunsBackwardsThroughItsFrames) {
   const char* frames[] = {"-kob->", ">-kob>", "->k-ob", "-->kob", "kob>--", "ko-b>-", "-kob->"};
   for (const char* f : frames) {
     std::string before = sys.err();
+    sys.clock_ms += 100;
     show_progress(cx, false);
     std::string line = sys.err().substr(before.size());
     EXPECT_NE(line.find(f), std::string::npos) << line;
@@ -77,6 +80,41 @@ TEST_F(ProgressFixture, NothingWhereItDoesNotBelong) {
   EXPECT_EQ(sys.err(), "");
   finish_progress(cx);
   EXPECT_EQ(sys.err(), "");
+}
+
+TEST_F(ProgressFixture, NotIntoAPipeNorWithoutATerminal) {
+  open("a.txt", "abc");
+  cx.drv.output = &sys.std_out();  // a pipe: its reader shares the screen
+  show_progress(cx, false);
+  show_progress(cx, true);
+  EXPECT_EQ(sys.err(), "");
+  cx.drv.output = output.get();
+  sys.stderr_terminal = false;  // a log file, a pipe
+  show_progress(cx, false);
+  show_progress(cx, true);
+  EXPECT_EQ(sys.err(), "");
+}
+
+TEST_F(ProgressFixture, RedrawnTenTimesASecondAtMost) {
+  open("a.txt", std::string(100, 'x'));
+  sys.clock_ms = 1000;
+  show_progress(cx, false);
+  std::string first = sys.err();
+  EXPECT_FALSE(first.empty());
+  sys.clock_ms = 1099;
+  show_progress(cx, false);
+  EXPECT_EQ(sys.err(), first);  // too soon
+  sys.clock_ms = 1100;
+  show_progress(cx, false);
+  std::string second = sys.err();
+  EXPECT_GT(second.size(), first.size());
+  // The update before a message and the final line never wait.
+  finish_progress(cx);
+  EXPECT_EQ(sys.err().back(), '\n');
+  EXPECT_GT(sys.err().size(), second.size() + 1);
+  std::string finished = sys.err();
+  show_progress(cx, true);
+  EXPECT_GT(sys.err().size(), finished.size());
 }
 
 TEST_F(ProgressFixture, PercentOfAPosition) {

@@ -220,6 +220,7 @@ class Utf8Platform : public Platform {
   std::optional<std::string> get_env(std::string_view name) override;
   void set_env(std::string_view name, std::string_view value) override;
   std::time_t now() override { return inner_.now(); }
+  long long steady_ms() override { return inner_.steady_ms(); }
   int run_command(std::string_view command) override;
   void install_break() override { inner_.install_break(); }
   void restore_break() override { inner_.restore_break(); }
