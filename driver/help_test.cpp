@@ -13,7 +13,7 @@ namespace {
 
 TEST(Help, HasItsLinesInFiveSections) {
   std::vector<std::string> lines = help_lines();
-  ASSERT_EQ(lines.size(), 109u);
+  ASSERT_EQ(lines.size(), 113u);
   const struct {
     size_t index;
     const char* text;
@@ -52,7 +52,7 @@ TEST(Help, IsWrittenWithLineEndsToStandardOutput) {
   std::string out = sys.out();
   size_t line_ends = 0;
   for (size_t p = out.find("\r\n"); p != std::string::npos; p = out.find("\r\n", p + 2)) ++line_ends;
-  EXPECT_EQ(line_ends, 109u);
+  EXPECT_EQ(line_ends, 113u);
   EXPECT_EQ(cx.fmt.mflag, 1);
 }
 

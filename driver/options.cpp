@@ -64,8 +64,7 @@ void find_text_code(Utf8Platform& platform, const std::vector<std::string>& args
 
 void show_version(Context& cx) {
   Stream& out = cx.sys.std_out();
-  out.write(text_for_person(cx, out, help_lines().front()));
-  out.write("\r\n");
+  out.write(help_text(cx, help_lines().front()));
   out.flush();
 }
 

@@ -811,6 +811,23 @@ std::string text_for_person(Context& cx, Stream& s, std::string_view bytes) {
   return std::string(bytes);
 }
 
+bool help_is_utf8(Context& cx) {
+  auto* p = dynamic_cast<Utf8Platform*>(&cx.sys);
+  return p != nullptr && (p->text() || p->screen());
+}
+
+std::string help_text(Context& cx, std::string_view line) {
+  std::string text;
+  if (help_is_utf8(cx)) {
+    static_cast<Utf8Platform&>(cx.sys).codec().to_utf8(line, text);
+    text += '\n';
+  } else {
+    text.assign(line);
+    text += "\r\n";
+  }
+  return text;
+}
+
 std::string text_for_files(Context& cx, std::string_view bytes) {
   auto* p = dynamic_cast<Utf8Platform*>(&cx.sys);
   if (p && p->text()) return p->codec().to_utf8(bytes);

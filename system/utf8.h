@@ -181,6 +181,7 @@ class Utf8Platform : public Platform {
 
   // The UTF-8 mode is on.
   bool text() const { return text_; }
+  bool screen() const { return screen_; }
   bool decided() const { return decided_; }
   // Settles the mode when it is still open (a sample that says nothing
   // leaves it open).
@@ -254,8 +255,15 @@ class Utf8Platform : public Platform {
   int pending_key_ = -1;         // the trail byte of a converted key
 };
 
-// Text for a person on a stream (the help screen): see for_person.
+// Text for a person on a stream: see for_person.
 std::string text_for_person(Context& cx, Stream& s, std::string_view bytes);
+
+// The help screen and the version line are read by a person wherever they
+// go (a pipe into head or less, a file): in the UTF-8 mode or a UTF-8
+// locale they are UTF-8 lines ending in LF; otherwise the design's
+// Shift_JIS lines ending in CR LF.
+bool help_is_utf8(Context& cx);
+std::string help_text(Context& cx, std::string_view line);
 
 // Text written to a file for other programs (the blocks of "!"): UTF-8
 // with --utf8, else unchanged.

@@ -1,5 +1,6 @@
-"""A terminal whose locale is UTF-8 shows the help screen and the error
-lines in UTF-8; with another locale, and on pipes, the bytes stay Shift_JIS."""
+"""A terminal whose locale is UTF-8 shows the help screen (UTF-8 lines
+ending in LF, as everywhere in that locale) and the error lines in UTF-8;
+with another locale the bytes stay Shift_JIS with CR LF."""
 import os
 import select
 import subprocess
@@ -58,7 +59,8 @@ def main(kob):
     title = "◇◆◇ Text Processor KOB Ver.1.50d/F ◇◆◇"
     status, out, _ = run(kob, ["--help"], b"", "ja_JP.UTF-8")
     check(status == 0, "status %d" % status)
-    check(out.startswith(title.encode("utf-8") + b"\r\n"), "help %r" % out[:80])
+    check(out.startswith(title.encode("utf-8") + b"\n\n"), "help %r" % out[:80])
+    check(b"\r\n" not in out, "help lines end in LF")
     check("§コマンド".encode("utf-8") in out, "help sections in UTF-8")
     status, out, _ = run(kob, ["--help"], b"", "C")
     check(out.startswith(title.encode("cp932") + b"\r\n"), "help in C %r" % out[:80])
