@@ -12,12 +12,26 @@ A case is a set of files sharing a stem NAME in tests/golden/<group>/:
   NAME.after/  files expected in the working directory afterwards
                (only the files listed are compared; a file NAME.after/F.absent
                says that F must not exist)
+  NAME.setup   shell commands run in the working directory before the run
+               (links, permissions)
+  NAME.stdout  where standard output goes instead of a pipe: "full"
+               (/dev/full), "closed" (no descriptor 1), or "broken-pipe" (a
+               pipe whose reader is gone, with SIGPIPE ignored); the expected
+               output is then empty
+  NAME.ulimit  the file-size limit of the run in bytes (ulimit -f)
+  NAME.runs    how many times the words are run in the same directory
+               (absent: once); each run must give the expected output, error
+               and status, and NAME.after/ is checked after the last
 The run happens in a fresh temporary directory, with standard input and
-output as pipes and no controlling terminal.
+output as pipes and no controlling terminal.  No temporary file of an
+overwrite (a hidden ".NAME.kobXXXXXX") may be left behind.
 """
 import argparse
 import os
+import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -57,6 +71,41 @@ def read(path: str, default=b"") -> bytes:
         return default
 
 
+def run_once(kob, args, stdin, work, env, stdout_mode, fsize):
+    """One run; returns (status, stdout bytes, stderr bytes) or None on a timeout."""
+    def preexec():
+        if fsize is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
+        if stdout_mode == "broken-pipe":
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+        if stdout_mode == "closed":
+            os.close(1)
+
+    out_target = subprocess.PIPE
+    keep = []
+    if stdout_mode == "full":
+        out_target = open("/dev/full", "wb")
+        keep.append(out_target)
+    elif stdout_mode == "broken-pipe":
+        r, w = os.pipe()
+        os.close(r)
+        out_target = w
+        keep.append(w)
+    try:
+        p = subprocess.run([kob] + args, input=stdin, stdout=out_target, stderr=subprocess.PIPE,
+                           cwd=work, env=env, timeout=60, start_new_session=True,
+                           preexec_fn=preexec)
+    except subprocess.TimeoutExpired:
+        return None
+    finally:
+        for k in keep:
+            if isinstance(k, int):
+                os.close(k)
+            else:
+                k.close()
+    return p.returncode, p.stdout or b"", p.stderr
+
+
 def main() -> int:
     ap = argparse.ArgumentParser()
     ap.add_argument("--kob", required=True)
@@ -88,35 +137,48 @@ def main() -> int:
             shutil.copytree(stem + ".files", work, dirs_exist_ok=True, symlinks=True)
         if "TMP" in env and not env["TMP"].startswith("/"):
             os.makedirs(os.path.join(work, env["TMP"]), exist_ok=True)
-        try:
-            p = subprocess.run([kob] + args, input=stdin, capture_output=True, cwd=work,
-                               env=env, timeout=60, start_new_session=True)
-        except subprocess.TimeoutExpired:
-            print("FAIL: timed out")
-            return 1
+        setup = read(stem + ".setup")
+        if setup:
+            subprocess.run(["/bin/sh", "-e", "-c", setup.decode()], cwd=work, check=True)
+        stdout_mode = read(stem + ".stdout").decode().strip() or None
+        fsize = read(stem + ".ulimit").strip()
+        fsize = int(fsize) if fsize else None
+        runs = int(read(stem + ".runs", b"1").strip() or b"1")
         ok = True
         want_out = read(stem + ".out")
         want_err = read(stem + ".err")
         want_status = int(read(stem + ".status", b"0").strip() or b"0")
-        if a.write:
-            for ext, data in ((".out", p.stdout), (".err", p.stderr)):
-                if data or os.path.exists(stem + ext):
-                    with open(stem + ext, "wb") as f:
-                        f.write(data)
-            if p.returncode != 0 or os.path.exists(stem + ".status"):
-                with open(stem + ".status", "w") as f:
-                    f.write("%d\n" % p.returncode)
-            print("written")
-            return 0
-        if p.stdout != want_out:
-            show_diff("stdout", want_out, p.stdout)
-            ok = False
-        if p.stderr != want_err:
-            show_diff("stderr", want_err, p.stderr)
-            ok = False
-        if p.returncode != want_status:
-            print("--- status %d, expected %d" % (p.returncode, want_status))
-            ok = False
+        for run in range(runs):
+            r = run_once(kob, args, stdin, work, env, stdout_mode, fsize)
+            if r is None:
+                print("FAIL: timed out")
+                return 1
+            status, out, err = r
+            label = "" if runs == 1 else " (run %d)" % (run + 1)
+            if a.write:
+                for ext, data in ((".out", out), (".err", err)):
+                    if data or os.path.exists(stem + ext):
+                        with open(stem + ext, "wb") as f:
+                            f.write(data)
+                if status != 0 or os.path.exists(stem + ".status"):
+                    with open(stem + ".status", "w") as f:
+                        f.write("%d\n" % status)
+                print("written")
+                return 0
+            if out != want_out:
+                show_diff("stdout" + label, want_out, out)
+                ok = False
+            if err != want_err:
+                show_diff("stderr" + label, want_err, err)
+                ok = False
+            if status != want_status:
+                print("--- status %d, expected %d%s" % (status, want_status, label))
+                ok = False
+        for root, _, files in os.walk(work):
+            for name in files:
+                if re.fullmatch(r"\..*\.kob[A-Za-z0-9]{6}", name):
+                    print("--- temporary file %s left behind" % name)
+                    ok = False
         after = stem + ".after"
         if os.path.isdir(after):
             for root, _, files in os.walk(after):
