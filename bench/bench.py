@@ -8,11 +8,11 @@ repeated to MB megabytes (Shift_JIS, and its UTF-8 twin), the mixed corpus
 the same, and the Japanese text with a command line before each paragraph.
 Each command reads its input from a file and writes into a pipe
 (`| cat > /dev/null`); its standard error is /dev/null, not a terminal, so
-kob writes its progress line there as it does for any redirected output.
+kob draws no progress line.
 The figures are the median of --repeat runs: wall-clock seconds, MB/s of
 the file the command reads, the same per second of user + system CPU time
-(steadier on a loaded machine), and the ratio of the MB/s to the peer of
-the row.  Peak resident memory of kob is then measured in a few modes at
+(steadier on a loaded machine), and the ratios of both to the peer of the
+row.  Peak resident memory of kob is then measured in a few modes at
 each of --memory-sizes (default 10 and 100 MB), to show it stays flat.
 Never part of `make test`: timing belongs here.
 """
@@ -114,7 +114,6 @@ def main():
         cases.append(("nkf -f60", "nkf -f60", sjis, None))
     cases += [
         ("kob pass-through", kob, sjis, "cat"),
-        ("kob pass-through, no progress line", kob + " -/", sjis, "cat"),
         ("kob -f -w60", kob + " -f -w60", sjis, fmt),
         ("kob -f -w60 -aj", kob + " -f -w60 -aj", sjis, fmt),
         ("kob -f -w60 -pg, header and footer", kob + " -f -w60 " + HEADER, sjis, fmt),
@@ -134,17 +133,20 @@ def main():
           % (a.size, os.path.basename(sjis), os.path.getsize(sjis), os.path.basename(msjis),
              os.path.getsize(msjis), a.repeat, os.getloadavg()[0]))
     print()
-    print("| command | seconds | MB/s | cpu MB/s | x peer (peer) | peak MiB |")
-    print("|---|---:|---:|---:|---|---:|")
+    print("| command | seconds | MB/s | cpu MB/s | x peer | x peer, cpu | peer | peak MiB |")
+    print("|---|---:|---:|---:|---:|---:|---|---:|")
     results = {}
     for label, cmd, infile, peer in cases:
         secs, cpu, kib = measure(cmd, infile, a.repeat)
         mb = os.path.getsize(infile) / 1e6
-        mbs = mb / max(secs, 1e-6)
-        results[label] = mbs
-        ratio = "%.2f (%s)" % (mbs / results[peer], peer) if peer in results else "-"
+        mbs, cpu_mbs = mb / max(secs, 1e-6), mb / max(cpu, 0.01)
+        results[label] = (mbs, cpu_mbs)
+        if peer in results:
+            ratios = "%.2f | %.2f | %s" % (mbs / results[peer][0], cpu_mbs / results[peer][1], peer)
+        else:
+            ratios = "- | - | -"
         print("| %s | %.2f | %.1f | %.1f | %s | %.1f |" % (
-            label, secs, mbs, mb / max(cpu, 0.01), ratio, kib / 1024), flush=True)
+            label, secs, mbs, cpu_mbs, ratios, kib / 1024), flush=True)
 
     if a.memory_sizes:
         modes = [("pass-through", "", False), ("-f -w60 -aj", "-f -w60 -aj", False),
