@@ -107,20 +107,12 @@ double bi_get(Context& cx, const BuiltinArgs& a, std::string& out) {
 
 double bi_read(Context& cx, const BuiltinArgs& a, std::string& out) {
   const int k = count_arg(cx, a);
-  InputState& in = cx.in;
-  if (!in.limited) {
+  if (!cx.in.limited) {
     read_chars(cx, k, out);
     return 0;
   }
-  // A text is being run as input: read from the file beneath it, with the
-  // text's pending input set aside meanwhile.
-  struct KeepLimited {
-    InputState& in;
-    bool limited;
-    ~KeepLimited() { in.limited = limited; }
-  } keep{in, in.limited};
-  PendingAside aside(in);
-  in.limited = false;
+  // A text is being run as input: read from the file beneath it.
+  FileInput file(cx.in);
   read_chars(cx, k, out);
   return 0;
 }

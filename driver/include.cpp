@@ -104,7 +104,7 @@ void process_include(Context& cx, std::string_view name, bool exact) {
 
   std::unique_ptr<Stream> file = open_include(cx, fname, exact);
 
-  PendingAside aside(cx.in);
+  PendingAside aside(cx.in, PendingAside::Kind::kInclude);
   ++cx.drv.include_depth;
   cx.in.limited = false;
   cx.drv.input = file.get();

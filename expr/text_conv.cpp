@@ -187,6 +187,24 @@ size_t expand_percent(Context& cx, std::string_view text, std::string& out, size
   return len;
 }
 
+size_t scan_percent_item(Context& cx, std::string_view text) {
+  struct Quiet {
+    Context& cx;
+    bool noeval;
+    int16_t nowarn;
+    ~Quiet() {
+      cx.eval.noeval = noeval;
+      cx.fmt.nowarn = nowarn;
+    }
+  } quiet{cx, cx.eval.noeval, cx.fmt.nowarn};
+  cx.eval.noeval = true;
+  cx.fmt.nowarn = 1;
+  std::string none;
+  size_t end = 0;
+  expand_percent(cx, text, none, &end);
+  return std::min(end, text.size());
+}
+
 std::string expand_alloc(Context& cx, bool brace, std::string_view text, size_t* end) {
   std::string out;
   expand_text(cx, brace, text, out, end);

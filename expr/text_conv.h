@@ -20,6 +20,11 @@ size_t expand_text(Context& cx, bool brace, std::string_view text, std::string& 
 // returns the bytes appended, *end is the index after the item.
 size_t expand_percent(Context& cx, std::string_view text, std::string& out, size_t* end);
 
+// Finds the end of the item after a percent sign (text starts after it)
+// without evaluating it and without reporting anything; returns the index
+// after the item.
+size_t scan_percent_item(Context& cx, std::string_view text);
+
 // Allocating forms, each limited to besize - 1 bytes.
 std::string expand_alloc(Context& cx, bool brace, std::string_view text, size_t* end = nullptr);
 std::string expand_percent_alloc(Context& cx, std::string_view text, size_t* end);

@@ -2,6 +2,7 @@
 
 #include "input/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/context.h"
@@ -187,14 +188,72 @@ void update_input_line(Context& cx) {
     ++in.ilineno;
 }
 
-PendingAside::PendingAside(InputState& in) : in_(in), saved_(pending_text(in)) {
+std::string take_ahead(Context& cx, size_t used) {
+  InputState& in = cx.in;
+  used = std::min(used, in.recpos);
+  std::string taken(reinterpret_cast<const char*>(in.linebuf.data()), used);
+  unread_from(cx, used);
+  return taken;
+}
+
+namespace {
+
+// Puts text in front of what is pending without the checks of unread_text;
+// the caller knows it fits (it came out of the area).
+void restore_pending(InputState& in, std::string_view text) {
+  in.pbpos -= text.size();
+  if (!text.empty()) std::memcpy(in.pushback.data() + in.pbpos, text.data(), text.size());
+}
+
+}  // namespace
+
+PendingAside::PendingAside(InputState& in, Kind kind) : in_(in) {
+  InputState::SetAside entry;
+  entry.text.assign(pending_text(in));
+  entry.include = kind == Kind::kInclude;
+  entry.of_file = !entry.include && !in.limited;
+  had_text_ = !entry.text.empty();
+  in_.asides.push_back(std::move(entry));
   in_.pbpos = kPushbackSize;
 }
 
 PendingAside::~PendingAside() {
-  if (saved_.empty()) return;
-  in_.pbpos = kPushbackSize - saved_.size();
-  std::memcpy(in_.pushback.data() + in_.pbpos, saved_.data(), saved_.size());
+  std::string saved = std::move(in_.asides.back().text);
+  in_.asides.pop_back();
+  // What the nested text left unread is kept only when nothing was set aside.
+  std::string rest(had_text_ ? std::string_view() : pending_text(in_));
+  in_.pbpos = kPushbackSize;
+  restore_pending(in_, saved);
+  if (rest.size() <= in_.pbpos) restore_pending(in_, rest);
+}
+
+FileInput::FileInput(InputState& in) : in_(in), limited_(in.limited), running_(pending_text(in)) {
+  in_.pbpos = kPushbackSize;
+  for (size_t i = in_.asides.size(); i-- > 0;) {
+    if (in_.asides[i].include) break;
+    if (in_.asides[i].of_file) {
+      file_ = i;
+      found_ = true;
+      break;
+    }
+  }
+  if (found_) {
+    restore_pending(in_, in_.asides[file_].text);
+    in_.asides[file_].text.clear();
+  }
+  in_.limited = false;
+}
+
+FileInput::~FileInput() {
+  in_.limited = limited_;
+  std::string rest(pending_text(in_));
+  in_.pbpos = kPushbackSize;
+  if (found_) {
+    in_.asides[file_].text = std::move(rest);
+  } else if (rest.size() + running_.size() <= kPushbackSize) {
+    restore_pending(in_, rest);
+  }
+  restore_pending(in_, running_);
 }
 
 void run_text(Context& cx, std::string_view text) {

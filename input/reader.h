@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Context;
 class Stream;
@@ -48,6 +49,18 @@ struct InputState {
   long lfcount = 0;         // line feeds read from the stream since process_input
   long ilineno = 1;         // input line number for messages (system variable)
   int text_depth = 0;       // texts run as input, nested
+
+  // Pending text set aside by the texts run as input and the included
+  // files, innermost last.  `of_file` marks the pending text of an input
+  // file itself (set aside by a text run straight from the file): `read`
+  // takes its characters from there.  An include is a boundary: beyond it
+  // lies the input of another file.
+  struct SetAside {
+    std::string text;
+    bool of_file = false;
+    bool include = false;
+  };
+  std::vector<SetAside> asides;
 
   // Set by the escape symbol and by a width conversion that split a
   // character: the next character bypasses the replacement definitions.
@@ -89,6 +102,13 @@ size_t read_ahead(Context& cx, size_t limit, unsigned options);
 // read_ahead or read_line stored.
 void unread_from(Context& cx, size_t pos);
 
+// Settles the read-ahead before anything is evaluated or run on account of
+// it: the first `used` bytes are consumed and returned, the rest goes back in
+// front of the input.  So an evaluation sees the input as it stands after
+// what it was made of, what it pushes back comes before that, and an
+// expansion pushed afterwards comes before both.
+std::string take_ahead(Context& cx, size_t used);
+
 // Reads over blanks (0x20, 0x8640, tab, 0x8140); the first other character
 // is pushed back.
 void skip_input_blanks(Context& cx);
@@ -120,14 +140,38 @@ inline std::string_view pending_text(const InputState& in) {
 // the read position back where it was and the text in front of it again
 // (include files and run_text nest this way).  Whatever of the nested text is
 // still pending at that point is dropped only when something was set aside.
+// The text waits on the reader's stack of set-aside texts, where FileInput
+// can reach it.
 class PendingAside {
  public:
-  explicit PendingAside(InputState& in);
+  enum class Kind { kText, kInclude };
+  explicit PendingAside(InputState& in, Kind kind = Kind::kText);
   ~PendingAside();
   PendingAside(const PendingAside&) = delete;
   PendingAside& operator=(const PendingAside&) = delete;
 
  private:
   InputState& in_;
-  std::string saved_;
+  bool had_text_;
+};
+
+// Switches the reader, for its lifetime, from the texts being run as input
+// to the input file beneath them: the running text's pending input is set
+// aside, the file's own pending text (the rest of its line after a
+// replacement or an item) is read first, then the file's stream.  The
+// destructor keeps what of the file's text is still unread for the file and
+// puts the running text's input back.
+class FileInput {
+ public:
+  explicit FileInput(InputState& in);
+  ~FileInput();
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+
+ private:
+  InputState& in_;
+  bool limited_;
+  std::string running_;
+  size_t file_ = 0;  // index of the file's entry in in_.asides, when found
+  bool found_ = false;
 };

@@ -299,14 +299,16 @@ void add_code_to_line(Context& cx, std::string_view code) {
   if (!cx.fmt.pnflag && !code.empty()) put_codes(cx, code);
 }
 
-// The percent item after "~%": expanded and read in its place.
+// The percent item after "~%": expanded and read in its place.  Its end is
+// found first, and the rest of the line goes back before the item is
+// evaluated, so that what the item reads or pushes back meets the input as
+// it stands after the item.
 void expand_inline_percent(Context& cx) {
   size_t n = read_ahead(cx, 1, kAheadToLineEnd);
-  std::string text(input_line(cx.in).substr(0, n));
-  size_t end = 0;
-  std::string expansion = expand_percent_alloc(cx, text, &end);
-  if (end > text.size()) end = text.size();
-  unread_text(cx, std::string_view(text).substr(end));
+  size_t end = scan_percent_item(cx, input_line(cx.in).substr(0, n));
+  std::string item = take_ahead(cx, end);
+  size_t used = 0;
+  std::string expansion = expand_percent_alloc(cx, item, &used);
   unread_text(cx, expansion);
   // No item followed: the percent sign itself comes back and is taken
   // literally, else a definition matching it would be applied to it forever.
@@ -416,10 +418,9 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
   std::string_view ahead = input_line(cx.in);
   const bool starts_lf = sj_byte(ahead, 0) == '\n';
   const bool ends_lf = sj_byte(ahead, len ? len - 1 : 0) == '\n';
-  std::string matched(ahead.substr(0, len));
   // 1. The rest of the read-ahead goes back; the match is consumed.
   if (starts_lf) update_input_line(cx);
-  unread_from(cx, len);
+  std::string matched = take_ahead(cx, len);
   // A copy: the commands of a command line may change or delete the definition.
   CodeCopy code{def.repl, static_cast<uint16_t>(def.flags & ~kModeExpand), def.type, def.number};
   const uint16_t flags = def.flags;
