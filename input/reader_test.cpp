@@ -285,4 +285,69 @@ TEST(Reader, SetsPendingTextAsideAndRestoresIt) {
   EXPECT_EQ(e.read(3), (Codes{'b', 's', -1}));
 }
 
+TEST(Reader, TakesWhatWasUsedOfTheReadAheadAndGivesBackTheRest) {
+  Reader r("abcdef");
+  EXPECT_EQ(read_ahead(r.cx, 6, 0), 6u);
+  EXPECT_EQ(take_ahead(r.cx, 2), "ab");
+  // Pushed now, it comes before the rest of the read-ahead.
+  unread_text(r.cx, "X");
+  EXPECT_EQ(r.read(6), (Codes{'X', 'c', 'd', 'e', 'f', -1}));
+  EXPECT_EQ(read_ahead(r.cx, 3, 0), 0u);
+  EXPECT_EQ(take_ahead(r.cx, 5), "");  // never beyond what was read
+}
+
+TEST(Reader, FileInputReadsTheFilesSetAsideTextFirst) {
+  Reader r("ef");
+  unread_text(r.cx, "cd");  // the rest of the file's line after a match
+  {
+    PendingAside text(r.cx.in);  // a replacement text runs from the file
+    r.cx.in.limited = true;
+    unread_text(r.cx, "xy");
+    {
+      PendingAside inner(r.cx.in);  // a text run from inside that one
+      unread_text(r.cx, "pq");
+      {
+        FileInput file(r.cx.in);
+        EXPECT_FALSE(r.cx.in.limited);
+        EXPECT_EQ(r.read(3), (Codes{'c', 'd', 'e'}));
+      }
+      EXPECT_TRUE(r.cx.in.limited);
+      EXPECT_EQ(r.read(3), (Codes{'p', 'q', -1}));
+    }
+    EXPECT_EQ(r.read(3), (Codes{'x', 'y', -1}));
+    r.cx.in.limited = false;
+  }
+  // The file's text was read up; the stream goes on where it stopped.
+  EXPECT_EQ(r.read(2), (Codes{'f', -1}));
+}
+
+TEST(Reader, FileInputKeepsTheFilesUnreadText) {
+  Reader r("s");
+  unread_text(r.cx, "abc");
+  {
+    PendingAside text(r.cx.in);
+    r.cx.in.limited = true;
+    {
+      FileInput file(r.cx.in);
+      EXPECT_EQ(read_char(r.cx), 'a');
+    }
+    EXPECT_EQ(read_char(r.cx), -1);
+    r.cx.in.limited = false;
+  }
+  EXPECT_EQ(r.read(4), (Codes{'b', 'c', 's', -1}));
+}
+
+TEST(Reader, FileInputStopsAtAnIncludedFile) {
+  Reader r("s");
+  unread_text(r.cx, "outer");
+  PendingAside include(r.cx.in, PendingAside::Kind::kInclude);
+  r.cx.in.limited = true;
+  unread_text(r.cx, "t");
+  {
+    FileInput file(r.cx.in);
+    EXPECT_EQ(read_char(r.cx), 's');  // not the including file's text
+  }
+  EXPECT_EQ(read_char(r.cx), 't');
+}
+
 }  // namespace
