@@ -313,10 +313,10 @@ void cmd_rc(Context& cx, Param p) {
   if (local_number(cx, p, 0, 2, level) && !is_query(p)) clear_definitions(cx, level);
 }
 
-// The seven character lists and their defaults.
+// The character lists and their defaults.
 std::string FormatState::*const kLists[] = {
     &FormatState::ktlist, &FormatState::kdlist, &FormatState::kmlist, &FormatState::kalist,
-    &FormatState::kilist, &FormatState::kslist, &FormatState::kplist,
+    &FormatState::kilist, &FormatState::kslist, &FormatState::kplist, &FormatState::kulist,
 };
 
 void list_command(Context& cx, Param p, int which) {
@@ -336,6 +336,12 @@ void cmd_ka(Context& cx, Param p) { list_command(cx, p, 3); }
 void cmd_ki(Context& cx, Param p) { list_command(cx, p, 4); }
 void cmd_ks(Context& cx, Param p) { list_command(cx, p, 5); }
 void cmd_kp(Context& cx, Param p) { list_command(cx, p, 6); }
+void cmd_ku(Context& cx, Param p) { list_command(cx, p, 7); }
+
+// Phrase breaking: the switch, and the reach in columns (0: automatic).
+void cmd_kw(Context& cx, Param p) {
+  numeric_parameter(cx, p, 0, 250, cx.fmt.kwflag, cx.fmt.kwvalue);
+}
 
 void cmd_hz(Context& cx, Param p) {
   if (p.empty()) return;
@@ -509,6 +515,8 @@ constexpr CommandEntry kCommands[] = {
      "\x81\xa3\x8b\xe5\x93\xc7\x93_\x97\xde\x82\xc5\x82\xb5\x82\xa9\x8ds\x95\xaa\x8a\x84\x82\xb5\x82\xc8\x82\xa2."},  // kk ▲句読点類でしか行分割しない.
     {"kx", cmd_kx, "",
      "\x81\x9f\x8b\xd6\x91\xa5\x8f\x88\x97\x9d\x82\xf0\x82\xb5\x82\xc8\x82\xa2."},  // kx ◆禁則処理をしない.
+    {"kw", cmd_kw, "\x81y\x96\xdf\x82\xe8\x8c\x85\x90\x94\x81z",
+     "\x81\x9f\x82\xc8\x82\xe9\x82\xd7\x82\xad\x95\xb6\x90\xdf\x82\xcc\x90\xd8\x82\xea\x96\xda\x82\xc5\x8ds\x95\xaa\x8a\x84\x82\xb7\x82\xe9."},  // kw【戻り桁数】 ◆なるべく文節の切れ目で行分割する.
     {"kf", cmd_kf, "",
      "\x81\x9f\x8ds\x8bl\x82\xdf\x8d\x9e\x82\xdd\x8e\x9e\x82\xc9\x83X\x83y\x81[\x83X\x91}\x93\xfc\x82\xb5\x82\xc8\x82\xa2."},  // kf ◆行詰め込み時にスペース挿入しない.
     {"ke", cmd_ke, "",
@@ -527,6 +535,8 @@ constexpr CommandEntry kCommands[] = {
      "\x81\x9f\x8c\xe3\x82\xc9\x8b\xf3\x94\x92\x82\xaa\x93\xfc\x82\xe9\x91S\x8ap\x8bL\x8d\x86\x82\xf0\x8ew\x92\xe8."},  // ks【=文字…｜/文字…】 ◆後に空白が入る全角記号を指定.
     {"kp", cmd_kp, "\x81y=\x95\xb6\x8e\x9a\x81" "c\x81" "b/\x95\xb6\x8e\x9a\x81" "c\x81z",
      "\x81\x9f\x91O\x82\xc9\x8b\xf3\x94\x92\x82\xaa\x93\xfc\x82\xe9\x91S\x8ap\x8bL\x8d\x86\x82\xf0\x8ew\x92\xe8."},  // kp【=文字…｜/文字…】 ◆前に空白が入る全角記号を指定.
+    {"ku", cmd_ku, "\x81y=\x95\xb6\x8e\x9a\x81" "c\x81" "b/\x95\xb6\x8e\x9a\x81" "c\x81z",
+     "\x81\x9f\x95\xaa\x97\xa3\x8b\xd6\x8e~\x95\xb6\x8e\x9a\x82\xf0\x8ew\x92\xe8."},  // ku【=文字…｜/文字…】 ◆分離禁止文字を指定.
     {"hz", cmd_hz, "/\x94\xbc\x91S\x81" "c",
      "\x81\x9f\x94\xbc\x8ap\x81^\x91S\x8ap\x95\xcf\x8a\xb7\x83" "e\x81[\x83u\x83\x8b\x8f" "C\x90\xb3."},  // hz/半全… ◆半角／全角変換テーブル修正.
     {"ch", cmd_ch, "",

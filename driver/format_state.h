@@ -54,6 +54,11 @@ struct FormatState {
   // kb (the strict style): a blank of the source does not let a character
   // of ktlist or kdlist begin the next line.  Outside the mode block.
   int16_t kbflag = 0;
+  // kw: a split inside Japanese text moves back to the nearest phrase
+  // boundary within kwvalue columns (0: 3/10 of the width, at most 12).
+  // Outside the mode block.
+  int16_t kwflag = 0;
+  int16_t kwvalue = 0;
   int16_t nkflag = 0;
   int16_t zflag = 0;
   int16_t width = 72;      // columns, indent+2..250
@@ -113,6 +118,9 @@ struct FormatState {
 
   // Kinsoku character lists (Shift_JIS texts).
   std::string ktlist, kdlist, kmlist, kalist, kilist, kslist, kplist;
+  // Characters that are never split from the same character after them
+  // (ku; the strict style fills it with the inseparable dashes and leaders).
+  std::string kulist;
 
   // Command strings run when the embedded command symbols go on and off.
   std::string eson, ecoff;

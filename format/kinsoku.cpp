@@ -4,6 +4,7 @@
 
 #include "driver/context.h"
 #include "format/composer.h"
+#include "format/phrase_break.h"
 #include "output/writer.h"
 #include "sjis/sjis.h"
 
@@ -47,6 +48,7 @@ bool rejected(const Context& cx, unsigned before, unsigned after) {
   if (is_word_char(cx, before) && is_word_char(cx, after)) return true;
   if (f.kjflag && is_half_width(cx, before) && !is_half_width(cx, after)) return true;
   if (f.kkflag && !in_list(f.ktlist, before) && !in_list(f.kmlist, after)) return true;
+  if (before == after && in_list(f.kulist, before)) return true;
   return false;
 }
 
@@ -62,21 +64,27 @@ bool closing_after_blanks(const Context& cx, int cur) {
   return in_list(f.ktlist, first) || in_list(f.kdlist, first);
 }
 
+// Whether the rules allow a split between the characters starting at
+// columns prev and cur.
+bool split_allowed(const Context& cx, int prev, int cur) {
+  const FormatState& f = cx.fmt;
+  const unsigned before = to_ank(static_cast<uint16_t>(char_at_column(cx, prev)));
+  const unsigned after = to_ank(static_cast<uint16_t>(char_at_column(cx, cur)));
+  return !rejected(cx, before, after) &&
+         !(f.kbflag && is_search_blank(after) && closing_after_blanks(cx, cur));
+}
+
 // One walk to the left from col; 0 when no legal split exists right of bindent.
-int search(const Context& cx, int col) {
+// With kw the split found may move on to a phrase boundary.
+int search(Context& cx, int col) {
   const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
   const int limit = L.breaklimit ? L.breaklimit : f.koflag ? f.width : f.width + 2;
   int cur = col;
   int prev = prev_column(cx, cur);
   while (cur > L.bindent) {
-    if (cur <= limit) {
-      const unsigned before = to_ank(static_cast<uint16_t>(char_at_column(cx, prev)));
-      const unsigned after = to_ank(static_cast<uint16_t>(char_at_column(cx, cur)));
-      if (!rejected(cx, before, after) &&
-          !(f.kbflag && is_search_blank(after) && closing_after_blanks(cx, cur)))
-        return cur;
-    }
+    if (cur <= limit && split_allowed(cx, prev, cur))
+      return f.kwflag ? phrase_break(cx, cur, split_allowed) : cur;
     cur = prev;
     prev = prev_column(cx, cur);
   }

@@ -57,6 +57,8 @@ def main():
                (0, STRICT_ADD + b"\r\n", b""))
         expect("manuscript settings", run(["-@manuscript", "-w??", "-pl??", "-ip??", "-sz?"]),
                (0, b"40\r\n20\r\n2\r\n255\r\n", b""))
+        expect("phrase switches kw on over strict", run(["-@phrase", "-kw?", "-kw??", "-kt?"]),
+               (0, b"255\r\n0\r\n" + DEFAULT_KT + STRICT_ADD + b"\r\n", b""))
         expect("manuscript includes strict", run(["-@manuscript", "-kt?"]),
                (0, DEFAULT_KT + STRICT_ADD + b"\r\n", b""))
         with open(os.path.join(path_dir, "strict.KOB"), "w") as f:

@@ -1,0 +1,24 @@
+// Phrase breaking (command kw): a split that the kinsoku rules chose inside
+// Japanese text moves back to the nearest phrase boundary, when one lies
+// within reach and the rules allow a split there too.  The boundaries come
+// from the phrase model (phrase/), which looks at three characters on each
+// side of a candidate: the output line holds them, and the few characters
+// the input has next when the candidate lies at the end of the line.
+#pragma once
+
+struct Context;
+struct FormatState;
+
+// Whether the rules allow a split between the characters starting at
+// columns prev and cur of the output line.
+using SplitAllowed = bool (*)(const Context& cx, int prev, int cur);
+
+// The columns a split may move back: kwvalue, or three tenths of the width
+// (at most 12) when kwvalue is 0.
+int phrase_reach(const FormatState& f);
+
+// The split column to use instead of b, the one the rules chose (b is
+// greater than bindent); b itself when b is no split inside Japanese text
+// or no allowed phrase boundary lies within reach.  Reads ahead in the input
+// and gives back what it read.
+int phrase_break(Context& cx, int b, SplitAllowed allowed);
