@@ -53,13 +53,19 @@ void find_text_code(Utf8Platform& platform, const std::vector<std::string>& args
   for (size_t k = 0; k < args.size(); ++k)
     if (args[k] == "-") first = k + 1;
   bool files = false;
+  bool question = false;
   for (size_t k = first; k < args.size() && !platform.decided(); ++k) {
-    if (!is_file_name(args[k])) continue;
+    if (!is_file_name(args[k])) {
+      if (args[k].find('?') != std::string::npos) question = true;
+      continue;
+    }
     files = true;
     // A FIFO or a missing file: the run opens it in turn (or stops there).
     if (!platform.look_at_file(args[k])) return;
   }
-  if (!files) platform.look_at_std_in();
+  // A command line that asks a question may never read standard input, and
+  // must not wait for it: the text then decides when it is first read.
+  if (!files && !question) platform.look_at_std_in();
 }
 
 void show_version(Context& cx) {
