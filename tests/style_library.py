@@ -18,7 +18,10 @@ import tempfile
 DEFAULT_KT = ("\xa4\xa1,.;:\xa5)]}>\xa3\xdf\xde!?".encode("latin-1")
               + "、。，．；：・！？’”）〕］｝〉》＞」』】".encode("cp932"))
 STRICT_ADD = ("ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶーゝゞヽヾ々".encode("cp932")
-              + bytes(range(0xA7, 0xB1)))
+              + bytes(range(0xA7, 0xB1)) + "‐〜〟".encode("cp932"))
+# Of the default line-start list only full stops and commas may hang.
+STRICT_NO_HANG = STRICT_ADD + (b";:\xa5)]}>\xa3\xdf\xde!?"
+                               + "；：・！？’”）〕］｝〉》＞」』】".encode("cp932"))
 
 
 def main():
@@ -54,7 +57,10 @@ def main():
         expect("strict from the share directory", run(["-@strict", "-kt?"]),
                (0, DEFAULT_KT + STRICT_ADD + b"\r\n", b""))
         expect("strict marks do not hang", run(["-@strict", "-kd?"]),
-               (0, STRICT_ADD + b"\r\n", b""))
+               (0, STRICT_NO_HANG + b"\r\n", b""))
+        expect("strict line-end and inseparable lists", run(["-@strict", "-km?", "-ku?"]),
+               (0, b"([{<\xa2" + "‘“（〔［｛〈《＜「『【〝".encode("cp932") + b"\r\n"
+                + "―…‥".encode("cp932") + b"\r\n", b""))
         expect("manuscript settings", run(["-@manuscript", "-w??", "-pl??", "-ip??", "-sz?"]),
                (0, b"40\r\n20\r\n2\r\n255\r\n", b""))
         expect("phrase switches kw on over strict", run(["-@phrase", "-kw?", "-kw??", "-kt?"]),
@@ -91,7 +97,7 @@ def main():
                            env={"PATH": "/usr/bin:/bin", "LANG": "C"}, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         expect("the build program reads the source styles", (p.returncode, p.stdout, p.stderr),
-               (0, STRICT_ADD + b"\r\n", b""))
+               (0, STRICT_NO_HANG + b"\r\n", b""))
     print("style library: %s" % ("failures" if failures else "all cases passed"))
     return 1 if failures else 0
 
