@@ -77,10 +77,13 @@ class SaveInput {
   bool limited_;
 };
 
-std::unique_ptr<Stream> open_include(Context& cx, const std::string& name, bool exact) {
+// A file of the run's own (own: exact as well) is opened by its name alone
+// and never through a symbolic link.
+std::unique_ptr<Stream> open_include(Context& cx, const std::string& name, bool exact, bool own) {
   const bool binary = cx.drv.default_binary;
   std::unique_ptr<Stream> file;
-  if (cx.drv.include_depth < kIncludeDepthLimit) file = cx.sys.open(name, OpenMode::kRead, binary);
+  if (cx.drv.include_depth < kIncludeDepthLimit)
+    file = cx.sys.open(name, own ? OpenMode::kReadOwn : OpenMode::kRead, binary);
   if (!file && !exact && cx.drv.kobpath && !has_path(name) &&
       cx.drv.include_depth < kIncludeDepthLimit) {
     file = cx.sys.open(join_directory(*cx.drv.kobpath, name), OpenMode::kRead, binary);
@@ -93,7 +96,7 @@ std::unique_ptr<Stream> open_include(Context& cx, const std::string& name, bool 
 }
 
 // The body of include_file inside its recovery point.
-void process_include(Context& cx, std::string_view name, bool exact) {
+void process_include(Context& cx, std::string_view name, bool exact, bool own) {
   if (!cx.drv.processing) {
     // From the command line or KOB: command lines of the file must work.
     set_default_mode(cx, false);
@@ -102,7 +105,7 @@ void process_include(Context& cx, std::string_view name, bool exact) {
   std::string fname(name);
   if (!exact && !has_extension(fname)) fname = change_extension("KOB", fname);
 
-  std::unique_ptr<Stream> file = open_include(cx, fname, exact);
+  std::unique_ptr<Stream> file = open_include(cx, fname, exact, own);
 
   PendingAside aside(cx.in, PendingAside::Kind::kInclude);
   ++cx.drv.include_depth;
@@ -116,11 +119,11 @@ void process_include(Context& cx, std::string_view name, bool exact) {
 
 }  // namespace
 
-void include_file(Context& cx, std::string_view name, bool exact) {
+void include_file(Context& cx, std::string_view name, bool exact, bool own) {
   {
     SaveInput keep(cx);
     try {
-      process_include(cx, name, exact);
+      process_include(cx, name, exact || own, own);
     } catch (const ReportedError&) {
       // The rest of the included file is abandoned.
     }

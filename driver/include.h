@@ -15,7 +15,9 @@ inline constexpr int kIncludeDepthLimit = 64;
 // Processes the named file as input here.  Without exact, a name without an
 // extension gets ".KOB" and the KOBPATH directory is searched.  Errors inside
 // the file abandon the rest of it; processing continues after the "@".
-void include_file(Context& cx, std::string_view name, bool exact);
+// With own the file is one the run made (a temporary file): its exact name,
+// and a symbolic link put in its place is not followed.
+void include_file(Context& cx, std::string_view name, bool exact, bool own = false);
 
 // The `o` command with its parameter text.
 void output_command(Context& cx, std::string_view param);

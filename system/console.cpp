@@ -36,8 +36,10 @@ void redirect_console(Context& cx) {
   take_input_flags(cx);
 }
 
-std::string temporary_name(Context& cx) {
+std::string temporary_name(Context& cx, std::unique_ptr<Stream>& file) {
   std::string templ = "X$XXXXXX";
   if (cx.drv.tmp) templ = join_directory(*cx.drv.tmp, templ);
-  return cx.sys.make_temporary(templ);
+  std::string name;
+  file = cx.sys.make_temporary(templ, true, name);
+  return file ? name : std::string();
 }

@@ -3,6 +3,7 @@
 // file names.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,10 @@ void set_default_mode(Context& cx, bool binary);
 // open the run goes on without a keyboard; a failed redirection is fatal.
 void redirect_console(Context& cx);
 
-// "X$XXXXXX" in the TMP directory (when set) made unique; empty on failure.
-std::string temporary_name(Context& cx);
+// A new temporary file "X$XXXXXX" in the TMP directory (when set), made
+// unique: its name, and in `file` the stream that writes it through the
+// descriptor that created it.  Empty (and no stream) on failure.
+std::string temporary_name(Context& cx, std::unique_ptr<Stream>& file);
 
 // The command "!": runs an external command through the command
 // interpreter (its output read back as input unless it redirects it), feeds

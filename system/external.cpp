@@ -13,6 +13,7 @@
 #include "sjis/sjis.h"
 #include "system/console.h"
 #include "system/error.h"
+#include "system/interrupt.h"
 #include "system/platform.h"
 #include "system/utf8.h"
 
@@ -40,28 +41,45 @@ std::string shell_quote(std::string_view name) {
   return r;
 }
 
-// Removes a temporary file when the command is done, on every path.
+// A temporary file of the command: made by mkstemp in TMP and written
+// through the descriptor that made it; removed when the command is done, on
+// every path.
 class TempFile {
  public:
   explicit TempFile(Context& cx) : cx_(cx) {}
   ~TempFile() { drop(); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
+  // Makes the file; "Can't create temporary file." when that fails.
   void make() {
-    name_ = temporary_name(cx_);
+    name_ = temporary_name(cx_, file_);
     if (name_.empty()) report_error(cx_, "Can't create temporary file.");
   }
-  void adopt(const std::string& name) { name_ = name; }
+  // The stream that writes the file, until close.
+  Stream& stream() { return *file_; }
+  // Done with writing: the descriptor is closed, the name stays.
+  void close() {
+    if (file_) file_->flush();
+    file_.reset();
+  }
+  // Takes over the other's file (it is then removed here, not there).
+  void take(TempFile& other) {
+    drop();
+    name_ = std::move(other.name_);
+    file_ = std::move(other.file_);
+    other.name_.clear();
+  }
   void drop() {
+    file_.reset();
     if (!name_.empty()) cx_.sys.remove(name_);
     name_.clear();
   }
-  void release() { name_.clear(); }
   const std::string& name() const { return name_; }
 
  private:
   Context& cx_;
   std::string name_;
+  std::unique_ptr<Stream> file_;
 };
 
 // Restores the capture flag after the captured output has been read.
@@ -96,8 +114,9 @@ bool is_command_char(const Context& cx, unsigned char c) {
 }
 
 // Reads the lines of the block up to its closing "}" command line and
-// writes them, conversions expanded, to the stream.
-void copy_block(Context& cx, Stream& to) {
+// writes them, conversions expanded, to the stream; with no stream they are
+// only skipped (nothing in them is evaluated).
+void copy_block(Context& cx, Stream* to) {
   int nesting = 0;
   bool continued = false;  // the line continues a command line
   for (;;) {
@@ -123,7 +142,7 @@ void copy_block(Context& cx, Stream& to) {
       }
       continued = more;
     }
-    to.write(text_for_files(cx, evalf_alloc(cx, line)));
+    if (to != nullptr) to->write(text_for_files(cx, evalf_alloc(cx, line)));
   }
 }
 
@@ -150,86 +169,122 @@ bool assign_environment(Context& cx, std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// What run_external has decided before the block is read.
+struct ExternalCommand {
+  std::string expanded;  // the text after "!", its conversions expanded
+  std::string_view s;    // expanded without its leading white space
+  size_t k = 0;          // ">" at the start of s: the file form
+  size_t j = 0;          // "<" at the start of s (k = 0)
+  bool capture = false;  // the command's output is read back as input
+  std::string source;    // the file of the "<" form
+  std::string command;   // the command line, empty when nothing is run
+  std::unique_ptr<Stream> target;  // the file of the ">" form
+};
+
+// Steps 2 to 5.2: the form, the files and the command line.  Every failure
+// is reported before any line of the block is read.
+void prepare(Context& cx, std::string_view text, bool block, ExternalCommand& x,
+             TempFile& block_file, TempFile& captured) {
+  // 2. Conversions expanded.
+  x.expanded = evalf_alloc(cx, text);
+  std::string_view s = x.s = skip_white(x.expanded);
+
+  // 3. The form.
+  size_t& k = x.k;
+  size_t& j = x.j;
+  while (k < s.size() && s[k] == '>') ++k;
+  if (k == 0)
+    while (j < s.size() && s[j] == '<') ++j;
+  if (k > 0) {
+    std::string name(skip_white(s.substr(k)));
+    x.target = cx.sys.open(name, k == 1 ? OpenMode::kWrite : OpenMode::kAppend, true);
+    if (!x.target) report_error(cx, "Can't create file: %s", name.c_str());
+  } else if (j > 0) {
+    x.source = std::string(skip_white(s.substr(j)));
+  }
+
+  // 4. Capture of the output.
+  x.capture = k == 0 && captures(s);
+
+  if (block) {
+    // 5. The block goes to the target, or to a temporary file for the command.
+    if (k == 0) {
+      block_file.make();
+      if (x.capture && !s.empty()) {
+        captured.make();
+        captured.close();  // the command's output is written there by name
+      }
+    }
+    if (x.capture && s.empty()) {
+      captured.take(block_file);
+    } else if (x.capture) {
+      x.command = std::string(s) + " <" + shell_quote(block_file.name()) + " >" +
+                  shell_quote(captured.name());
+    } else if (k == 0) {
+      x.command = std::string(s) + " <" + shell_quote(block_file.name());
+    }
+  } else if (x.capture) {
+    // 6. Without a block.
+    if (!s.empty() && j == 0) {
+      captured.make();
+      captured.close();
+      x.command = std::string(s) + " >" + shell_quote(captured.name());
+    }
+  } else if (k == 0) {
+    x.command = j > 0 ? "cat " + std::string(skip_white(s.substr(s.find('<') + 1)))
+                      : std::string(s);
+  }
+}
+
+}  // namespace
+
 void run_external(Context& cx, std::string_view text) {
   // 1. A "{" at the very end asks for the block of following lines.
   text = skip_white(text);
   bool block = !text.empty() && text.back() == '{';
   if (block) text.remove_suffix(1);
 
-  // 2. Conversions expanded.
-  std::string expanded = evalf_alloc(cx, text);
-  std::string_view s = skip_white(expanded);
-
-  // 3. The form.
-  size_t k = 0, j = 0;
-  while (k < s.size() && s[k] == '>') ++k;
-  if (k == 0)
-    while (j < s.size() && s[j] == '<') ++j;
-  std::unique_ptr<Stream> target;
-  std::string source;
-  if (k > 0) {
-    std::string name(skip_white(s.substr(k)));
-    target = cx.sys.open(name, k == 1 ? OpenMode::kWrite : OpenMode::kAppend, true);
-    if (!target) report_error(cx, "Can't create file: %s", name.c_str());
-  } else if (j > 0) {
-    source = std::string(skip_white(s.substr(j)));
-  }
-
-  // 4. Capture of the output.
-  bool capture = k == 0 && captures(s);
-
+  ExternalCommand x;
   TempFile block_file(cx), captured(cx);
-  std::string command;
+  try {
+    prepare(cx, text, block, x, block_file, captured);
+  } catch (const ReportedError&) {
+    // The rest of the command is abandoned, its block included: the lines
+    // up to the closing one are neither formatted nor run.
+    if (block) copy_block(cx, nullptr);
+    throw;
+  }
   if (block) {
-    // 5. The block goes to the target, or to a temporary file for the command.
-    std::unique_ptr<Stream> temp;
-    Stream* to = target.get();
-    if (k == 0) {
-      block_file.make();
-      temp = cx.sys.open(block_file.name(), OpenMode::kWrite, true);
-      if (!temp) report_error(cx, "Can't create temporary file.");
-      to = temp.get();
-      if (capture && !s.empty()) captured.make();
-    }
-    if (capture && s.empty()) {
-      captured.adopt(block_file.name());
-      block_file.release();
-    } else if (capture) {
-      command = std::string(s) + " <" + shell_quote(block_file.name()) + " >" +
-                shell_quote(captured.name());
-    } else if (k == 0) {
-      command = std::string(s) + " <" + shell_quote(block_file.name());
-    }
-    copy_block(cx, *to);
-    to->flush();
-    temp.reset();
-  } else if (capture) {
-    // 6. Without a block.
-    if (!s.empty() && j == 0) {
-      captured.make();
-      command = std::string(s) + " >" + shell_quote(captured.name());
-    }
-  } else if (k == 0) {
-    command = j > 0 ? "cat " + std::string(skip_white(s.substr(s.find('<') + 1)))
-                    : std::string(s);
+    TempFile& temp = x.capture && x.s.empty() ? captured : block_file;
+    copy_block(cx, x.k > 0 ? x.target.get() : &temp.stream());
+    if (x.k > 0) x.target->flush();
+    temp.close();
+    x.target.reset();
   }
 
   // 7. The file form is done once its file is written.
   int status = 0;
-  if (k == 0) {
-    if (assign_environment(cx, s)) {
-      command.clear();
+  if (x.k == 0) {
+    bool capture = x.capture;
+    if (assign_environment(cx, x.s)) {
+      x.command.clear();
       capture = false;
     }
-    if (!command.empty()) {
+    if (!x.command.empty()) {
       flush_output_streams(cx);
-      status = cx.sys.run_command(command);
+      status = cx.sys.run_command(x.command);
+      // The interrupt key pressed while the command ran ends the run now
+      // that it has ended; the temporary files go with the unwinding.
+      poll_break(cx);
     }
-    if (capture && j > 0) {
-      include_file(cx, source, true);
+    if (capture && x.j > 0) {
+      include_file(cx, x.source, true);
     } else if (capture && !captured.name().empty() && cx.sys.exists(captured.name())) {
+      // Read back by its own name: a link put in its place is not followed.
       CaptureGuard reading(cx);
-      include_file(cx, captured.name(), true);
+      include_file(cx, captured.name(), true, true);
     }
   }
   // 8. The exit status.

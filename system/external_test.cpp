@@ -75,4 +75,36 @@ TEST_F(ExternalFixture, EmptyTmpMeansTheCurrentDirectory) {
   EXPECT_EQ(sys->commands[0], "sort <'X$000001' >'X$000002'");
 }
 
+TEST_F(ExternalFixture, InterruptKeyDuringACommandEndsTheRunOnceItEnded) {
+  // Captured, fed a block, and run as it is: each ends the run, with no
+  // temporary file left and nothing of the text after it formatted.
+  for (const char* text : {".!ls\nafter\n", ".!sort{\nb\n.}\nafter\n", ".!ls >list\nafter\n"}) {
+    sys = std::make_unique<MemoryPlatform>(text);
+    sys->env["TMP"] = "tmp";
+    sys->break_in_command = true;
+    Context cx(*sys);
+    EXPECT_EQ(run_program(cx, "kob", {"-e", "-/"}), 3) << text;
+    EXPECT_EQ(sys->commands.size(), 1u) << text;
+    EXPECT_EQ(temporaries(), 0) << text;
+    EXPECT_EQ(sys->out().find("after"), std::string::npos) << text;
+    EXPECT_NE(sys->err().find("*** USER ABORT *** !!"), std::string::npos) << text;
+  }
+}
+
+TEST_F(ExternalFixture, NoTemporaryFileSkipsTheBlock) {
+  // A block for a command, a block read back, a block with a nested block:
+  // each is skipped to its own closing line, nothing in it evaluated.
+  sys = std::make_unique<MemoryPlatform>(
+      ".#x=0\n.!sort{\nb %(x=1)\n.}\n.!{\n.!wc{\nc\n.}\n.}\nend ~%@x\n");
+  sys->env["TMP"] = "tmp";
+  sys->refuse_temporaries = true;
+  Context cx(*sys);
+  EXPECT_EQ(run_program(cx, "kob", {"-e", "-/"}), 1);
+  EXPECT_TRUE(sys->commands.empty());
+  EXPECT_EQ(sys->out(), "end 0\r\n\x1a");
+  EXPECT_EQ(sys->err(),
+            "(input)    2 \a*** Can't create temporary file. ***\n"
+            "(input)    5 \a*** Can't create temporary file. ***\n");
+}
+
 }  // namespace

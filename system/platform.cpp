@@ -9,6 +9,7 @@
 #include <set>
 
 #include "sjis/sjis.h"
+#include "system/interrupt.h"
 
 // --- Stream ---
 
@@ -347,7 +348,7 @@ std::unique_ptr<Stream> MemoryPlatform::open(std::string_view name, OpenMode mod
   std::string key = find(name);
   if (key.empty()) return nullptr;
   auto it = files.find(key);
-  if (mode == OpenMode::kRead) {
+  if (mode == OpenMode::kRead || mode == OpenMode::kReadOwn) {
     if (it == files.end() || !it->second) return nullptr;
     return std::make_unique<Stream>(std::make_unique<MemoryReader>(it->second, nullptr), binary);
   }
@@ -389,18 +390,21 @@ bool MemoryPlatform::rename(std::string_view from, std::string_view to) {
 
 bool MemoryPlatform::remove(std::string_view name) { return files.erase(find(name)) > 0; }
 
-std::string MemoryPlatform::make_temporary(std::string_view templ) {
+std::unique_ptr<Stream> MemoryPlatform::make_temporary(std::string_view templ, bool binary,
+                                                       std::string& name) {
   std::string t(templ);
   size_t x = t.size();
   while (x > 0 && t.size() - x < 6 && t[x - 1] == 'X') --x;
-  if (t.size() - x < 6) return std::string();
+  if (t.size() - x < 6 || refuse_temporaries) return nullptr;
   for (;;) {
     std::string digits = std::to_string(++temp_counter_);
     digits = std::string(6 - std::min<size_t>(6, digits.size()), '0') + digits.substr(0, 6);
-    std::string name = t.substr(0, x) + digits;
-    if (!files.count(find(name))) {
-      files[find(name)] = std::make_shared<std::string>();
-      return name;
+    std::string made = t.substr(0, x) + digits;
+    if (!files.count(find(made))) {
+      auto data = std::make_shared<std::string>();
+      files[find(made)] = data;
+      name = made;
+      return std::make_unique<Stream>(std::make_unique<MemoryWriter>(data, nullptr), binary);
     }
   }
 }
@@ -447,6 +451,7 @@ void MemoryPlatform::set_env(std::string_view name, std::string_view value) {
 
 int MemoryPlatform::run_command(std::string_view command) {
   commands.emplace_back(command);
+  if (break_in_command) request_break();
   return command_status;
 }
 

@@ -131,8 +131,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// How a file is opened.
-enum class OpenMode { kRead, kWrite, kAppend };
+// How a file is opened.  kReadOwn reads a file the run made itself (a
+// temporary file) by its exact name, never through a symbolic link put in
+// its place.
+enum class OpenMode { kRead, kWrite, kAppend, kReadOwn };
 
 struct FileInfo {
   long long size = 0;        // bytes
@@ -175,9 +177,11 @@ class Platform {
   // Fails when `to` exists: a rename never replaces a file.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
   virtual bool remove(std::string_view name) = 0;
-  // A new unique file name from a template ending in "XXXXXX"; the file is
-  // created empty.  Empty on failure.
-  virtual std::string make_temporary(std::string_view templ) = 0;
+  // A new file with a unique name made from a template ending in "XXXXXX",
+  // created empty for the user alone (mkstemp); `name` gets its name and the
+  // stream writes through the descriptor that created it.  Null on failure.
+  virtual std::unique_ptr<Stream> make_temporary(std::string_view templ, bool binary,
+                                                 std::string& name) = 0;
 
   // The file a name stands for, following symbolic links; none when it does
   // not exist.
@@ -260,7 +264,8 @@ class PosixPlatform : public Platform {
   bool stat(std::string_view name, FileInfo& info) override;
   bool rename(std::string_view from, std::string_view to) override;
   bool remove(std::string_view name) override;
-  std::string make_temporary(std::string_view templ) override;
+  std::unique_ptr<Stream> make_temporary(std::string_view templ, bool binary,
+                                         std::string& name) override;
   std::optional<FileIdentity> identity(std::string_view name) override;
   std::optional<FileIdentity> stdin_identity() override;
   std::unique_ptr<Stream> open_replacement(std::string_view name, std::string& temp) override;
@@ -314,7 +319,8 @@ class MemoryPlatform : public Platform {
   bool stat(std::string_view name, FileInfo& info) override;
   bool rename(std::string_view from, std::string_view to) override;
   bool remove(std::string_view name) override;
-  std::string make_temporary(std::string_view templ) override;
+  std::unique_ptr<Stream> make_temporary(std::string_view templ, bool binary,
+                                         std::string& name) override;
   std::optional<FileIdentity> identity(std::string_view name) override;
   std::optional<FileIdentity> stdin_identity() override { return std::nullopt; }
   std::unique_ptr<Stream> open_replacement(std::string_view name, std::string& temp) override;
@@ -347,6 +353,8 @@ class MemoryPlatform : public Platform {
   int rows = 0;                   // what screen_rows says
   std::vector<std::string> commands;  // command lines given to run_command
   int command_status = 0;         // status run_command returns
+  bool break_in_command = false;  // run_command acts as if the interrupt key was pressed
+  bool refuse_temporaries = false;  // make_temporary fails, as in a missing TMP
   std::time_t clock = 0;
   bool stdin_terminal = false;    // standard input claims to be a terminal
   bool stdout_console = false;    // standard output claims to be the screen

@@ -288,14 +288,24 @@ TEST(MemoryPlatform, StandardStreams) {
   EXPECT_TRUE(sys.std_in().is_terminal());
 }
 
-TEST(MemoryPlatform, TemporaryNamesAreUnique) {
+TEST(MemoryPlatform, TemporaryFilesAreUniqueAndWrittenThroughTheirStream) {
   MemoryPlatform sys;
-  std::string a = sys.make_temporary("tmp\\X$XXXXXX");
-  std::string b = sys.make_temporary("tmp\\X$XXXXXX");
+  std::string a, b, none = "kept";
+  std::unique_ptr<Stream> fa = sys.make_temporary("tmp\\X$XXXXXX", true, a);
+  std::unique_ptr<Stream> fb = sys.make_temporary("tmp\\X$XXXXXX", true, b);
+  ASSERT_TRUE(fa && fb);
   EXPECT_NE(a, b);
   EXPECT_EQ(a.substr(0, 6), "tmp\\X$");
   EXPECT_TRUE(sys.exists(a));
-  EXPECT_EQ(sys.make_temporary("short"), "");
+  fa->write("block\n");
+  fa->flush();
+  std::unique_ptr<Stream> back = sys.open(a, OpenMode::kReadOwn, true);
+  ASSERT_TRUE(back);
+  std::string line;
+  EXPECT_TRUE(back->get_line(line, 100));
+  EXPECT_EQ(line, "block\n");
+  EXPECT_EQ(sys.make_temporary("short", true, none), nullptr);
+  EXPECT_EQ(none, "kept");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -112,6 +113,41 @@ void on_interrupt(int) {
   arm_cleanup_signal(SIGINT);
 }
 
+// Runs the command line with "/bin/sh -c" and waits for it: its wait status,
+// -1 when the shell could not be started.  Unlike system(), the interrupt key
+// keeps its handler meanwhile, so that the run learns of the key; SIGQUIT is
+// ignored here (and default in the command) as system() does.
+int spawn_shell(std::string command) {
+  struct sigaction ignore {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const bool quit_set = ::sigaction(SIGQUIT, &ignore, &old_quit) == 0;
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGQUIT);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  char sh[] = "sh", dash_c[] = "-c";
+  char* argv[] = {sh, dash_c, command.data(), nullptr};
+  pid_t pid = 0;
+  int failed = ::posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ);
+  ::posix_spawnattr_destroy(&attr);
+  int status = -1;
+  if (failed == 0) {
+    // Waits through the interrupt key: the run stops once the command ended.
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
+    }
+  }
+  if (quit_set) ::sigaction(SIGQUIT, &old_quit, nullptr);
+  return status;
+}
+
 }  // namespace
 
 struct PosixPlatform::State {
@@ -169,9 +205,11 @@ std::string PosixPlatform::map_name(std::string_view name) {
 }
 
 std::unique_ptr<Stream> PosixPlatform::open(std::string_view name, OpenMode mode, bool binary) {
-  std::string path = map_name(name);
+  // A file of the run's own is named exactly as it was made.
+  std::string path = mode == OpenMode::kReadOwn ? std::string(name) : map_name(name);
   if (path.empty()) return nullptr;
   int flags = O_RDONLY;
+  if (mode == OpenMode::kReadOwn) flags = O_RDONLY | O_NOFOLLOW;
   if (mode == OpenMode::kWrite) flags = O_WRONLY | O_CREAT | O_TRUNC;
   if (mode == OpenMode::kAppend) flags = O_WRONLY | O_CREAT | O_APPEND;
   int fd;
@@ -179,7 +217,7 @@ std::unique_ptr<Stream> PosixPlatform::open(std::string_view name, OpenMode mode
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR && !g_break_flag);
   if (fd < 0) return nullptr;
-  if (mode == OpenMode::kRead) {
+  if (mode == OpenMode::kRead || mode == OpenMode::kReadOwn) {
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(fd);
@@ -219,15 +257,19 @@ bool PosixPlatform::remove(std::string_view name) {
   return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 
-std::string PosixPlatform::make_temporary(std::string_view templ) {
+std::unique_ptr<Stream> PosixPlatform::make_temporary(std::string_view templ, bool binary,
+                                                      std::string& name) {
   std::string path = map_name(templ);
   size_t x = 0;
   while (x < path.size() && x < 6 && path[path.size() - 1 - x] == 'X') ++x;
-  if (x < 6) return std::string();
-  int fd = ::mkstemp(path.data());
-  if (fd < 0) return std::string();
-  ::close(fd);
-  return path;
+  if (x < 6) return nullptr;
+  int fd;
+  do {
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR && !g_break_flag);
+  if (fd < 0) return nullptr;
+  name = path;
+  return std::make_unique<Stream>(std::make_unique<FdBackend>(fd, true), binary);
 }
 
 namespace {
@@ -334,8 +376,12 @@ int PosixPlatform::run_command(std::string_view command) {
     ::tcsetattr(st_->console_fd, TCSANOW, &st_->saved);
     st_->raw = false;
   }
-  int status = std::system(std::string(command).c_str());
-  if (status < 0) return -1;
+  int status = spawn_shell(std::string(command));
+  if (status < 0) return status;
+  // The interrupt key reaches the command and this program alike; a command
+  // it ended, or one ended by SIGINT from elsewhere, stops the run as the
+  // key would have.
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) g_break_flag = 1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }

@@ -866,7 +866,8 @@ Stream* Utf8Platform::redirect_console() {
 
 std::unique_ptr<Stream> Utf8Platform::open(std::string_view name, OpenMode mode, bool binary) {
   std::unique_ptr<Stream> s = inner_.open(outside(name), mode, binary);
-  if (!s || mode != OpenMode::kRead || (decided_ && !text_)) return s;
+  if (!s || (mode != OpenMode::kRead && mode != OpenMode::kReadOwn) || (decided_ && !text_))
+    return s;
   StreamBackend& source = s->backend();
   if (!decided_) {
     return std::make_unique<Stream>(
@@ -889,9 +890,12 @@ bool Utf8Platform::rename(std::string_view from, std::string_view to) {
 
 bool Utf8Platform::remove(std::string_view name) { return inner_.remove(outside(name)); }
 
-std::string Utf8Platform::make_temporary(std::string_view templ) {
-  std::string made = inner_.make_temporary(outside(templ));
-  return text_ ? codec_.to_cp932(made) : made;
+std::unique_ptr<Stream> Utf8Platform::make_temporary(std::string_view templ, bool binary,
+                                                     std::string& name) {
+  std::string made;
+  std::unique_ptr<Stream> file = inner_.make_temporary(outside(templ), binary, made);
+  if (file) name = text_ ? codec_.to_cp932(made) : made;
+  return file;
 }
 
 std::optional<std::string> Utf8Platform::get_env(std::string_view name) {

@@ -204,7 +204,8 @@ class Utf8Platform : public Platform {
   bool stat(std::string_view name, FileInfo& info) override;
   bool rename(std::string_view from, std::string_view to) override;
   bool remove(std::string_view name) override;
-  std::string make_temporary(std::string_view templ) override;
+  std::unique_ptr<Stream> make_temporary(std::string_view templ, bool binary,
+                                         std::string& name) override;
   std::optional<FileIdentity> identity(std::string_view name) override {
     return inner_.identity(outside(name));
   }
