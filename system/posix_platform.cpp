@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +158,9 @@ struct PosixPlatform::State {
   struct termios saved {};
   bool break_installed = false;
   struct sigaction old_action {};
+  // The temporary files made and not yet removed, by name: entered in the
+  // registry, so that they go on every way out, signals included.
+  std::map<std::string, CleanupFile> temporaries;
 };
 
 namespace {
@@ -253,6 +257,14 @@ bool PosixPlatform::rename(std::string_view from, std::string_view to) {
 }
 
 bool PosixPlatform::remove(std::string_view name) {
+  auto temp = st_->temporaries.find(std::string(name));
+  if (temp != st_->temporaries.end()) {
+    // Out of the registry first, so that a signal never unlinks the name
+    // once it may belong to another file.
+    temp->second.keep();
+    st_->temporaries.erase(temp);
+    return ::unlink(std::string(name).c_str()) == 0;
+  }
   std::string path = map_name(name);
   return !path.empty() && ::unlink(path.c_str()) == 0;
 }
@@ -268,6 +280,14 @@ std::unique_ptr<Stream> PosixPlatform::make_temporary(std::string_view templ, bo
     fd = ::mkostemp(path.data(), O_CLOEXEC);
   } while (fd < 0 && errno == EINTR && !g_break_flag);
   if (fd < 0) return nullptr;
+  CleanupFile entry(path);
+  if (!entry.entered()) {
+    // No room in the registry: a signal could leave it behind, so it is
+    // given up as if it could not be made.
+    ::close(fd);
+    return nullptr;
+  }
+  st_->temporaries.insert_or_assign(path, std::move(entry));
   name = path;
   return std::make_unique<Stream>(std::make_unique<FdBackend>(fd, true), binary);
 }
