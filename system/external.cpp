@@ -54,12 +54,14 @@ class TempFile {
   void make() {
     name_ = temporary_name(cx_, file_);
     if (name_.empty()) report_error(cx_, "Can't create temporary file.");
+    watch_writes(cx_, *file_, name_);
   }
   // The stream that writes the file, until close.
   Stream& stream() { return *file_; }
-  // Done with writing: the descriptor is closed, the name stays.
+  // Done with writing: the descriptor is closed (a write error is fatal),
+  // the name stays.
   void close() {
-    if (file_) file_->flush();
+    if (file_) file_->close();
     file_.reset();
   }
   // Takes over the other's file (it is then removed here, not there).
@@ -201,6 +203,7 @@ void prepare(Context& cx, std::string_view text, bool block, ExternalCommand& x,
     std::string name(skip_white(s.substr(k)));
     x.target = cx.sys.open(name, k == 1 ? OpenMode::kWrite : OpenMode::kAppend, true);
     if (!x.target) report_error(cx, "Can't create file: %s", name.c_str());
+    watch_writes(cx, *x.target, name);
   } else if (j > 0) {
     x.source = std::string(skip_white(s.substr(j)));
   }
@@ -259,7 +262,7 @@ void run_external(Context& cx, std::string_view text) {
   if (block) {
     TempFile& temp = x.capture && x.s.empty() ? captured : block_file;
     copy_block(cx, x.k > 0 ? x.target.get() : &temp.stream());
-    if (x.k > 0) x.target->flush();
+    if (x.k > 0) x.target->close();
     temp.close();
     x.target.reset();
   }

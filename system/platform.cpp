@@ -423,8 +423,9 @@ std::unique_ptr<Stream> MemoryPlatform::open_replacement(std::string_view name,
     errno = ENOENT;
     return nullptr;
   }
-  temp = make_temporary(key + ".kobXXXXXX");
-  return std::make_unique<Stream>(std::make_unique<MemoryWriter>(files[temp], nullptr), true);
+  std::unique_ptr<Stream> file = make_temporary(key + ".kobXXXXXX", true, temp);
+  if (!file) errno = EACCES;
+  return file;
 }
 
 bool MemoryPlatform::commit_replacement(std::string_view temp, std::string_view name,
