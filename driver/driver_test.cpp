@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -106,6 +108,26 @@ TEST(ReferenceSwitch, ReadOnceAtStart) {
   cx.drv.fast = false;
   EXPECT_EQ(run_program(cx, "kob", {"-/"}), 0);
   EXPECT_FALSE(fast_layers(cx));
+}
+
+}  // namespace
+
+namespace {
+
+// Standard output failing: the fatal write error names it and the reason;
+// status 3 once an input was processed, 2 before.
+TEST_F(RunFixture, AWriteErrorOfStandardOutputEndsTheRun) {
+  sys.files["a.txt"] = std::make_shared<std::string>("abc\n");
+  sys.stdout_fails_with = ENOSPC;
+  EXPECT_EQ(run({"-/", "a.txt"}), 3);
+  EXPECT_EQ(sys.err(),
+            "a.txt    2 \a*** Can't write file: (output) (No space left on device) *** !!\n");
+}
+
+TEST_F(RunFixture, AWriteErrorBeforeProcessingIsStatus2) {
+  sys.stdout_fails_with = EPIPE;
+  EXPECT_EQ(run({"?1+2"}), 2);
+  EXPECT_EQ(sys.err(), "KOB: \a*** Can't write file: (output) (Broken pipe) ***\n");
 }
 
 }  // namespace

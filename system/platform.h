@@ -190,14 +190,14 @@ class Platform {
   virtual std::optional<FileIdentity> stdin_identity() = 0;
 
   // Overwriting an existing file safely: the new contents go to a temporary
-  // file beside it (the same directory as the file a link points to), which
-  // stays in the cleanup table until it is committed or discarded; the file
-  // itself is not touched before commit.  Null on failure, errno set; temp
+  // file beside it (the same directory as the file a link points to), made
+  // with the file's permission bits, which stays in the cleanup table until
+  // it is committed or discarded; the file itself is not touched before
+  // commit.  Null on failure, errno set; temp
   // receives the temporary file's name for the two calls below.
   virtual std::unique_ptr<Stream> open_replacement(std::string_view name, std::string& temp) = 0;
   // The end of a successful run: the file moves to `backup` (replacing an
-  // older backup), and the temporary file takes its place with the file's
-  // permission bits.  false when the backup could not be made: then the
+  // older backup), and the temporary file takes its place.  false when the backup could not be made: then the
   // file is as it was and the temporary file is gone.
   virtual bool commit_replacement(std::string_view temp, std::string_view name,
                                   std::string_view backup) = 0;

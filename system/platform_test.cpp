@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,28 @@ class StringWriter : public StreamBackend {
 
  private:
   std::string* out_;
+};
+
+// Accepts `room` bytes, then fails as a full disk does; counts the calls.
+class FullWriter : public StreamBackend {
+ public:
+  explicit FullWriter(size_t room) : room_(room) {}
+  long read(char*, size_t) override { return 0; }
+  bool write(const char*, size_t n) override {
+    ++calls;
+    if (n > room_) {
+      errno = ENOSPC;
+      return false;
+    }
+    room_ -= n;
+    return true;
+  }
+  int close() override { return closed_with; }
+  int calls = 0;
+  int closed_with = 0;
+
+ private:
+  size_t room_;
 };
 
 std::string read_all(const std::string& data, bool binary, size_t chunk) {
@@ -306,6 +329,43 @@ TEST(MemoryPlatform, TemporaryFilesAreUniqueAndWrittenThroughTheirStream) {
   EXPECT_EQ(line, "block\n");
   EXPECT_EQ(sys.make_temporary("short", true, none), nullptr);
   EXPECT_EQ(none, "kept");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StreamWriteErrors, TheFirstFailureIsReportedOnceAndTheRestDropped) {
+  auto backend = std::make_unique<FullWriter>(4);
+  FullWriter* raw = backend.get();
+  Stream s(std::move(backend), true);
+  std::vector<int> reported;
+  s.on_write_failure([&](int e) { reported.push_back(e); });
+  s.write("abc");
+  s.flush();
+  EXPECT_TRUE(reported.empty());
+  s.write(std::string(10000, 'x'));  // the buffer fills and fails
+  s.flush();
+  s.write("more");
+  s.flush();
+  ASSERT_EQ(reported, std::vector<int>{ENOSPC});
+  EXPECT_EQ(s.write_error(), ENOSPC);
+  EXPECT_EQ(raw->calls, 2);  // nothing is written after the failure
+  EXPECT_EQ(s.close(), ENOSPC);
+  EXPECT_EQ(reported.size(), 1u);
+}
+
+TEST(StreamWriteErrors, AFailedCloseIsAWriteError) {
+  auto backend = std::make_unique<FullWriter>(100);
+  backend->closed_with = EIO;
+  Stream s(std::move(backend), true);
+  int reported = 0;
+  s.on_write_failure([&](int e) { reported = e; });
+  s.write("abc");
+  EXPECT_EQ(s.close(), EIO);
+  EXPECT_EQ(reported, EIO);
+  EXPECT_TRUE(s.closed());
+  EXPECT_EQ(s.close(), EIO);  // closing again changes nothing
 }
 
 }  // namespace

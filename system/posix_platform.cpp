@@ -331,9 +331,14 @@ std::unique_ptr<Stream> PosixPlatform::open_replacement(std::string_view name, s
   // A hidden name beside the file, so that the final rename stays within
   // one directory (and one file system).
   std::string templ = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".kobXXXXXX";
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) return nullptr;
   int fd = ::mkostemp(templ.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   CleanupFile entry(templ);
+  // The input's permission bits, given through the descriptor: nothing is
+  // looked up by name that could have been swapped meanwhile.
+  static_cast<void>(::fchmod(fd, st.st_mode & 07777));
   if (!entry.entered()) {
     ::close(fd);
     errno = EMFILE;
@@ -351,9 +356,7 @@ bool PosixPlatform::commit_replacement(std::string_view temp, std::string_view,
   const std::string& target = it->second.target;
   const std::string& made = it->first;
   std::string bak = map_name(backup);
-  struct stat st;
-  bool ok = !bak.empty() && ::stat(target.c_str(), &st) == 0;
-  if (ok) static_cast<void>(::chmod(made.c_str(), st.st_mode & 07777));
+  bool ok = !bak.empty();
   // The original becomes the backup (an older backup is replaced), then the
   // new contents take its name.  Should the second step fail, the original
   // goes back.
