@@ -41,12 +41,42 @@ constexpr bool model_sorted() {
 }
 static_assert(model_sorted(), "the generated model table must be sorted by key");
 
-int lookup(Feature f, uint16_t a, uint16_t b = 0, uint16_t c = 0) {
+// The model as an open-addressing hash table, built once: a score is
+// looked up thirteen times for every candidate, so a probe or two each
+// instead of a binary search.  No key is 0 (every key has a first code).
+constexpr int kSlotBits = 12;
+constexpr size_t kSlots = size_t{1} << kSlotBits;
+static_assert(std::size(kModel) * 2 < kSlots, "the hash table must stay at most half full");
+
+struct ModelTable {
+  std::array<uint64_t, kSlots> keys{};
+  std::array<int16_t, kSlots> scores{};
+};
+
+size_t slot_of(uint64_t key) {
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+}
+
+const ModelTable& model_table() {
+  static const ModelTable table = [] {
+    ModelTable t;
+    for (const ModelEntry& e : kModel) {
+      size_t i = slot_of(e.key);
+      while (t.keys[i] != 0) i = (i + 1) & (kSlots - 1);
+      t.keys[i] = e.key;
+      t.scores[i] = e.score;
+    }
+    return t;
+  }();
+  return table;
+}
+
+int lookup(const ModelTable& t, Feature f, uint16_t a, uint16_t b = 0, uint16_t c = 0) {
   const uint64_t key = uint64_t{f} << 48 | uint64_t{a} << 32 | uint64_t{b} << 16 | c;
-  const ModelEntry* end = kModel + std::size(kModel);
-  const ModelEntry* e = std::lower_bound(
-      kModel, end, key, [](const ModelEntry& m, uint64_t k) { return m.key < k; });
-  return e != end && e->key == key ? e->score : 0;
+  for (size_t i = slot_of(key);; i = (i + 1) & (kSlots - 1)) {
+    if (t.keys[i] == key) return t.scores[i];
+    if (t.keys[i] == 0) return 0;
+  }
 }
 
 // Half-width katakana as the model knows them: the default full-width forms.
@@ -96,19 +126,20 @@ int phrase_score(std::span<const uint16_t> text, size_t i) {
   }
   const uint16_t L0 = left[0], L1 = left[1], L2 = left[2];
   const uint16_t R0 = right[0], R1 = right[1], R2 = right[2];
+  const ModelTable& t = model_table();
   int sum = 0;
-  if (L2) sum += lookup(kUW1, L2);
-  if (L1) sum += lookup(kUW2, L1);
-  if (L0) sum += lookup(kUW3, L0);
-  if (R0) sum += lookup(kUW4, R0);
-  if (R1) sum += lookup(kUW5, R1);
-  if (R2) sum += lookup(kUW6, R2);
-  if (L1 && L0) sum += lookup(kBW1, L1, L0);
-  if (L0 && R0) sum += lookup(kBW2, L0, R0);
-  if (R0 && R1) sum += lookup(kBW3, R0, R1);
-  if (L2 && L1 && L0) sum += lookup(kTW1, L2, L1, L0);
-  if (L1 && L0 && R0) sum += lookup(kTW2, L1, L0, R0);
-  if (L0 && R0 && R1) sum += lookup(kTW3, L0, R0, R1);
-  if (R0 && R1 && R2) sum += lookup(kTW4, R0, R1, R2);
+  if (L2) sum += lookup(t, kUW1, L2);
+  if (L1) sum += lookup(t, kUW2, L1);
+  if (L0) sum += lookup(t, kUW3, L0);
+  if (R0) sum += lookup(t, kUW4, R0);
+  if (R1) sum += lookup(t, kUW5, R1);
+  if (R2) sum += lookup(t, kUW6, R2);
+  if (L1 && L0) sum += lookup(t, kBW1, L1, L0);
+  if (L0 && R0) sum += lookup(t, kBW2, L0, R0);
+  if (R0 && R1) sum += lookup(t, kBW3, R0, R1);
+  if (L2 && L1 && L0) sum += lookup(t, kTW1, L2, L1, L0);
+  if (L1 && L0 && R0) sum += lookup(t, kTW2, L1, L0, R0);
+  if (L0 && R0 && R1) sum += lookup(t, kTW3, L0, R0, R1);
+  if (R0 && R1 && R2) sum += lookup(t, kTW4, R0, R1, R2);
   return 2 * sum - kModelTotal;
 }
