@@ -1,6 +1,6 @@
 #include "builtins/convert_builtins.h"
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "sjis/escape.h"
 #include "sjis/numerals.h"
 #include "sjis/width.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/evaluator.h"
 #include "expr/format_conv.h"
 #include "expr/text_conv.h"

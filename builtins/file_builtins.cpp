@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/context.h"
-#include "driver/include.h"
+#include "core/context.h"
+#include "files/include.h"
 #include "expr/value.h"
 #include "expr/variables.h"
 #include "sjis/sjis.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 SideFile::SideFile() = default;
 SideFile::~SideFile() = default;

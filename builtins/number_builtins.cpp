@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/value.h"
 #include "expr/variables.h"
 #include "sjis/sjis.h"
-#include "system/machine.h"
+#include "builtins/machine.h"
 
 namespace {
 

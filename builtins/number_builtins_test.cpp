@@ -5,10 +5,10 @@
 #include <string>
 
 #include "builtins/file_builtins.h"
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/variables.h"
-#include "system/machine.h"
-#include "system/platform.h"
+#include "builtins/machine.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
+#include "command/command_string.h"
+#include "core/context.h"
 #include "expr/calls.h"
 #include "expr/evaluator.h"
 #include "expr/value.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "builtins/convert_builtins.h"
-#include "driver/context.h"
-#include "system/platform.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

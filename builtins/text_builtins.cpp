@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
+#include "command/command_string.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "expr/value.h"
 #include "format/composer.h"
@@ -14,7 +14,7 @@
 #include "replace/matcher.h"
 #include "sjis/sjis.h"
 #include "system/error.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

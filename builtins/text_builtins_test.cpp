@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "input/reader.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -7,23 +7,23 @@
 #include <optional>
 #include <stdexcept>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
+#include "command/command_string.h"
+#include "core/context.h"
 #include "driver/help.h"
-#include "driver/include.h"
+#include "files/include.h"
 #include "driver/options.h"
-#include "driver/parameters.h"
+#include "command/parameters.h"
 #include "expr/evaluator.h"
 #include "input/line_loop.h"
 #include "output/page.h"
 #include "output/writer.h"
 #include "sjis/sjis.h"
-#include "system/cleanup.h"
+#include "platform/cleanup.h"
 #include "system/console.h"
 #include "system/error.h"
 #include "system/pager.h"
 #include "system/interrupt.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 #include "system/progress.h"
 
 DriverState::DriverState() = default;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "system/platform.h"
+#include "platform/platform.h"
 
 struct Context;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/context.h"
-#include "system/platform.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "driver/help.h"
 
-#include "driver/commands.h"
-#include "driver/context.h"
+#include "command/commands.h"
+#include "core/context.h"
 #include "system/pager.h"
-#include "system/platform.h"
-#include "system/utf8.h"
+#include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace {
 

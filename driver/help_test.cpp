@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "driver/commands.h"
-#include "driver/context.h"
-#include "system/platform.h"
+#include "command/commands.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

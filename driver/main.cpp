@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "driver/options.h"
-#include "system/platform.h"
-#include "system/utf8.h"
+#include "platform/platform.h"
+#include "platform/utf8.h"
 
 int main(int argc, char** argv) {
   PosixPlatform real;

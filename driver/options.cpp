@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "driver/help.h"
-#include "system/platform.h"
-#include "system/utf8.h"
+#include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 struct Context;
 
-#include "system/utf8.h"
+#include "platform/utf8.h"
 
 // Takes every word "--utf8" and "--sjis" out of args; the last of them
 // names the code of the text, else the environment value KOBCODE (null

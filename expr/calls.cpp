@@ -3,7 +3,7 @@
 #include "expr/calls.h"
 
 #include "builtins/table.h"
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/evaluator.h"
 #include "expr/internal.h"
 #include "expr/value.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/calls.h"
 #include "expr/internal.h"
 #include "expr/text_conv.h"

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/text_conv.h"
 #include "expr/value.h"
 #include "expr/variables.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/calls.h"
 #include "expr/evaluator.h"
 #include "expr/format_conv.h"

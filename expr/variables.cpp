@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/value.h"
 #include "sjis/numerals.h"
 #include "sjis/sjis.h"

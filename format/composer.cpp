@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/text_conv.h"
 #include "format/fill.h"
 #include "format/justify.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "format/fill.h"
 #include "format/format_test_util.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "format/composer.h"
 #include "format/justify.h"
 #include "format/kinsoku.h"

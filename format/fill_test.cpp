@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/format_state.h"
+#include "command/format_state.h"
 #include "format/format_test_util.h"
 
 namespace {

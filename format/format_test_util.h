@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "input/line_loop.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace format_test {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "format/composer.h"
 #include "format/kinsoku.h"
 #include "output/writer.h"

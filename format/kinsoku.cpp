@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "format/composer.h"
 #include "format/phrase_break.h"
 #include "output/writer.h"

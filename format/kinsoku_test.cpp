@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/format_state.h"
+#include "command/format_state.h"
 #include "format/composer.h"
 #include "format/fill.h"
 #include "format/format_test_util.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "format/composer.h"
 #include "input/reader.h"
 #include "output/writer.h"

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

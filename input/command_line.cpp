@@ -1,7 +1,7 @@
 #include "input/command_line.h"
 
-#include "driver/command_string.h"
-#include "driver/context.h"
+#include "command/command_string.h"
+#include "core/context.h"
 #include "format/composer.h"
 #include "format/fill.h"
 #include "input/reader.h"

@@ -4,10 +4,11 @@
 
 #include <string_view>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "format/composer.h"
 #include "format/fill.h"
 #include "input/reader.h"
+#include "input/width_step.h"
 #include "output/writer.h"
 #include "replace/matcher.h"
 #include "sjis/width.h"

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
+#include "command/command_string.h"
+#include "core/context.h"
 #include "input/reader.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

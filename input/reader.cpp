@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "input/line_loop.h"
 #include "sjis/sjis.h"
 #include "system/interrupt.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "system/error.h"
 #include "system/interrupt.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

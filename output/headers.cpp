@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/text_conv.h"
 #include "output/page.h"
 #include "output/writer.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "output/page.h"
 #include "output/writer.h"
 #include "replace/decor.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
+#include "command/command_string.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "output/headers.h"
 #include "output/writer.h"

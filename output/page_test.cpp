@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "output/headers.h"
 #include "output/writer.h"
 #include "replace/decor.h"
 #include "system/error.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

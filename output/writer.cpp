@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "output/page.h"
 #include "replace/decor.h"
 #include "sjis/sjis.h"
 #include "sjis/width.h"
 #include "system/error.h"
 #include "system/pager.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 #include "system/progress.h"
-#include "system/utf8.h"
+#include "platform/utf8.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "replace/decor.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/text_conv.h"
 #include "system/error.h"
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "replace/definitions.h"
 #include "system/error.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

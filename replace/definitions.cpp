@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
-#include "driver/format_state.h"
-#include "driver/parameters.h"
+#include "command/command_string.h"
+#include "core/context.h"
+#include "command/format_state.h"
+#include "command/parameters.h"
 #include "sjis/escape.h"
 #include "sjis/sjis.h"
 #include "system/error.h"

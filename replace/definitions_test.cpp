@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "system/error.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
+#include "command/command_string.h"
+#include "core/context.h"
 #include "expr/evaluator.h"
 #include "expr/text_conv.h"
 #include "format/composer.h"

@@ -1,7 +1,6 @@
 // Full-width and half-width conversion: the width table (changed by the
 // command hz), the fixed voiced tables, the per-character conversions of the
-// commands cz and ch and of the built-ins zen*, han* and jis, and the
-// conversion step of the line loop.
+// commands cz and ch and of the built-ins zen*, han* and jis.
 #pragma once
 
 #include <array>
@@ -10,8 +9,6 @@
 #include <string_view>
 
 #include "sjis/sjis.h"
-
-struct Context;
 
 inline constexpr size_t kZenAsciiEntries = 95;  // bytes 0x20-0x7E
 inline constexpr size_t kZenKanaEntries = 63;   // bytes 0xA1-0xDF
@@ -59,8 +56,3 @@ std::string zen_table_text(const WidthState& w);
 // The conversion functions applied to every character of a text.
 enum class WidthConv { kZen, kZen2, kZen3, kHan, kHan2, kHan3, kJis };
 std::string convert_text(const WidthState& w, WidthConv conv, std::string_view text, bool nkflag);
-
-// The conversion step of the line loop for czvalue -3..3 (0 returns curc).
-// Level 2 may read the next input character (and push it back) or push a
-// split-off mark back with the literal-next flag set.
-int convert_width(Context& cx, int curc);

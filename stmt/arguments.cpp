@@ -1,8 +1,8 @@
 // Argument lists: splitting, brace blocks and running bodies.
 #include "stmt/arguments.h"
 
-#include "driver/command_string.h"
-#include "driver/context.h"
+#include "command/command_string.h"
+#include "core/context.h"
 #include "expr/evaluator.h"
 #include "expr/internal.h"
 #include "expr/text_conv.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/evaluator.h"
 #include "stmt/stmt.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

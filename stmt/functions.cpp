@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "builtins/table.h"
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/calls.h"
 #include "expr/variables.h"
 #include "stmt/arguments.h"

@@ -1,7 +1,7 @@
 // The control statements: if, while, for, break, continue, return.
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/evaluator.h"
 #include "stmt/arguments.h"
 #include "stmt/stmt.h"

@@ -2,10 +2,10 @@
 // temporary names.
 #include "system/console.h"
 
-#include "driver/context.h"
-#include "driver/include.h"
+#include "core/context.h"
+#include "files/include.h"
 #include "system/error.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 void take_input_flags(Context& cx) {
   cx.drv.input_terminal = cx.drv.input != nullptr && cx.drv.input->is_terminal();

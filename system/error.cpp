@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "system/pager.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 #include "system/progress.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "system/interrupt.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

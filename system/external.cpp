@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
-#include "driver/include.h"
+#include "files/include.h"
 #include "expr/text_conv.h"
 #include "input/command_line.h"
 #include "input/reader.h"
@@ -14,8 +14,8 @@
 #include "system/console.h"
 #include "system/error.h"
 #include "system/interrupt.h"
-#include "system/platform.h"
-#include "system/utf8.h"
+#include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The break flag and its polling.
 #include "system/interrupt.h"
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "system/error.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 volatile std::sig_atomic_t g_break_flag = 0;
 

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "driver/context.h"
+#include "core/context.h"
 
 struct Context;
 

@@ -1,11 +1,11 @@
 // The screen pager and the slow output of `d`.
 #include "system/pager.h"
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "sjis/sjis.h"
 #include "system/interrupt.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 bool screen_pager_active(Context& cx) {
   return cx.fmt.mflag && cx.drv.output_console && !cx.drv.input_terminal;

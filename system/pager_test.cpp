@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "system/error.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "sjis/sjis.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

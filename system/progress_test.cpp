@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "driver/context.h"
-#include "system/platform.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

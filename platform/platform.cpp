@@ -1,5 +1,5 @@
 // Buffered streams, the DOS name mapping and the in-memory platform.
-#include "system/platform.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 // The command dispatcher and the further effects of the table's words.
-#include "driver/commands.h"
+#include "command/commands.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
-#include "system/platform.h"
+#include "command/command_string.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

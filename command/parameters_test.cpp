@@ -1,12 +1,12 @@
 // The parameter readers of the command words and the query answers.
-#include "driver/parameters.h"
+#include "command/parameters.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "driver/context.h"
-#include "system/platform.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

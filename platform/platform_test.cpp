@@ -1,6 +1,6 @@
 // Streams in text and binary mode, the DOS name mapping and the in-memory
 // platform.
-#include "system/platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

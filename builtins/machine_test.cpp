@@ -1,4 +1,4 @@
-#include "system/machine.h"
+#include "builtins/machine.h"
 
 #include <gtest/gtest.h>
 

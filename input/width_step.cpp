@@ -1,5 +1,6 @@
-// The width conversion step of the line loop (commands cz and ch).
-#include "driver/context.h"
+#include "input/width_step.h"
+
+#include "core/context.h"
 #include "input/reader.h"
 #include "sjis/width.h"
 

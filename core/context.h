@@ -4,9 +4,9 @@
 #pragma once
 
 #include "builtins/file_builtins.h"
-#include "driver/command_string.h"
+#include "command/command_string.h"
 #include "driver/driver.h"
-#include "driver/format_state.h"
+#include "command/format_state.h"
 #include "expr/eval.h"
 #include "format/composer.h"
 #include "format/fill.h"
@@ -18,8 +18,8 @@
 #include "sjis/width.h"
 #include "stmt/stmt.h"
 #include "system/error.h"
-#include "system/machine.h"
-#include "system/platform.h"
+#include "builtins/machine.h"
+#include "platform/platform.h"
 
 struct Context {
   explicit Context(Platform& platform) : sys(platform) {}

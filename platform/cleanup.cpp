@@ -1,6 +1,6 @@
 // The table of files to remove on every way out, and the signal handlers
 // that empty it.
-#include "system/cleanup.h"
+#include "platform/cleanup.h"
 
 #include <signal.h>
 #include <termios.h>

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "sjis/sjis.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 struct Context;
 

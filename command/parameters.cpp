@@ -1,9 +1,9 @@
-#include "driver/parameters.h"
+#include "command/parameters.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "expr/evaluator.h"
 #include "expr/text_conv.h"
 #include "sjis/sjis.h"

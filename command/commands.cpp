@@ -1,11 +1,11 @@
-#include "driver/commands.h"
+#include "command/commands.h"
 
 #include <array>
 
-#include "driver/command_string.h"
-#include "driver/context.h"
-#include "driver/include.h"
-#include "driver/parameters.h"
+#include "command/command_string.h"
+#include "core/context.h"
+#include "files/include.h"
+#include "command/parameters.h"
 #include "expr/text_conv.h"
 #include "format/fill.h"
 #include "format/kinsoku.h"

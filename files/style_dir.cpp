@@ -1,11 +1,11 @@
-#include "driver/style_dir.h"
+#include "files/style_dir.h"
 
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "driver/context.h"
-#include "system/platform.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

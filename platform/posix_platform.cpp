@@ -17,9 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "system/cleanup.h"
+#include "platform/cleanup.h"
 #include "system/interrupt.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Cutting command strings into words, the prefix forms and the mode stack.
-#include "driver/command_string.h"
+#include "command/command_string.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/commands.h"
-#include "driver/context.h"
-#include "system/platform.h"
+#include "command/commands.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The table of files to remove, and its signal handlers (in a child process).
-#include "system/cleanup.h"
+#include "platform/cleanup.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // UTF-8 at the edges of the run: the conversion tables, the private
 // markers, the converting streams and the platform seen through them.
-#include "system/utf8.h"
+#include "platform/utf8.h"
 
 #include <iconv.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "output/writer.h"
 #include "system/error.h"

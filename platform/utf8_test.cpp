@@ -1,16 +1,16 @@
 // UTF-8 at the edges of the run: locale names, the codec, the private
 // markers, the output converter and whole runs through the UTF-8 platform.
-#include "system/utf8.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "driver/options.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The emulated real-mode machine: memory, ports and DOS answers.
-#include "system/machine.h"
+#include "builtins/machine.h"
 
 #include <algorithm>
 

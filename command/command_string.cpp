@@ -1,11 +1,11 @@
-#include "driver/command_string.h"
+#include "command/command_string.h"
 
 #include <cmath>
 
-#include "driver/commands.h"
-#include "driver/context.h"
-#include "driver/include.h"
-#include "driver/parameters.h"
+#include "command/commands.h"
+#include "core/context.h"
+#include "files/include.h"
+#include "command/parameters.h"
 #include "expr/evaluator.h"
 #include "expr/text_conv.h"
 #include "format/fill.h"

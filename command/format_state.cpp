@@ -1,4 +1,4 @@
-#include "driver/format_state.h"
+#include "command/format_state.h"
 
 #include "format/kinsoku.h"
 #include "replace/definitions.h"

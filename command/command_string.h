@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/format_state.h"
+#include "command/format_state.h"
 
 struct Context;
 

@@ -1,10 +1,10 @@
 // File names of include and output files, the output file of `o`, memory.
-#include "driver/include.h"
+#include "files/include.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/context.h"
-#include "system/platform.h"
+#include "core/context.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/include.h"
+#include "files/include.h"
 
 #include <cstdlib>
 #include <memory>
@@ -6,16 +6,16 @@
 #include <optional>
 #include <vector>
 
-#include "driver/context.h"
-#include "driver/parameters.h"
-#include "driver/style_dir.h"
+#include "core/context.h"
+#include "command/parameters.h"
+#include "files/style_dir.h"
 #include "input/line_loop.h"
 #include "input/reader.h"
 #include "replace/definitions.h"
 #include "sjis/sjis.h"
 #include "system/console.h"
 #include "system/error.h"
-#include "system/platform.h"
+#include "platform/platform.h"
 #include "system/progress.h"
 
 namespace {

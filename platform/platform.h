@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "system/cleanup.h"
+#include "platform/cleanup.h"
 
 // The raw side of a stream: a file descriptor or a memory buffer.
 class StreamBackend {
