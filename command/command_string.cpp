@@ -17,6 +17,7 @@
 #include "stmt/stmt.h"
 #include "system/console.h"
 #include "system/error.h"
+#include "system/interrupt.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ size_t word_end(Context& cx, std::string_view text, size_t pos) {
 }
 
 void run_command_string(Context& cx, std::string_view text) {
+  spend_steps(cx, text.size());
   DepthGuard guard(cx);
   std::string s(text);   // the commands may replace the text this came from
   int pending_pops = 0;  // temporary "$" modes to restore at the end

@@ -22,9 +22,11 @@ namespace {
 
 constexpr size_t kMaxInputBytes = 4096;
 constexpr size_t kMaxWords = 16;
-// Interrupt-key polls one input may take before it counts as a press: far
+// Steps one run may take before they count as a press of the interrupt key
+// (a poll of the key is one step, a command text run costs its bytes): far
 // more than any input of kMaxInputBytes needs, so only loops that never end
-// reach it, and they end like a run the user stopped.
+// reach it, and they end like a run the user stopped, well inside the
+// timeout of libFuzzer under the sanitizers whatever the loop body holds.
 constexpr long kStepBudget = 50000;
 
 std::vector<std::string> split_words(std::string_view line) {

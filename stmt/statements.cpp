@@ -80,6 +80,7 @@ void stmt_while(Context& cx, std::string_view text) {
   while (loop_may_go_on(cx) && eval_number(cx, 3, list[1].text) != 0) {
     run_bodies(cx, list, 2);
     poll_break(cx);
+    spend_steps(cx, list[0].text.size());
   }
   end_loop(cx);
 }
@@ -117,6 +118,7 @@ void stmt_for(Context& cx, std::string_view text) {
     run_bodies(cx, list, 2);
     if (loop_may_go_on(cx) && !head.step.empty()) eval_alloc(cx, 0, head.step);
     poll_break(cx);
+    spend_steps(cx, list[0].text.size());
   }
   end_loop(cx);
 }

@@ -11,8 +11,9 @@ struct Context;
 
 struct ErrorState {
   int error = 0;  // errors reported in this run (system variable `error`)
-  // Polls of the interrupt key left before it counts as pressed; 0 = no
-  // limit.  Only the fuzz target sets it, so that no input runs forever.
+  // Steps of work left before the interrupt key counts as pressed (a poll
+  // of the key is one, a command text run costs its bytes); 0 = no limit.
+  // Only the fuzz target sets it, so that no input runs forever.
   long step_budget = 0;
   // The run is ending through an error (a fatal one, or one outside
   // processing): a file being overwritten keeps its old contents.

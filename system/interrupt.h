@@ -28,5 +28,16 @@ inline void poll_break(Context& cx) {
   if (cx.err.step_budget > 0 && --cx.err.step_budget == 0) raise_user_abort(cx);
 }
 
+// Charges n steps of work to the step budget (fuzzing only) and raises
+// "USER ABORT" once it has run out.  Work that polls no key, such as the
+// command text of a loop body run again and again, is charged by its bytes,
+// so that a loop with a long body ends as soon as one with a short body.
+inline void spend_steps(Context& cx, size_t n) {
+  if (cx.err.step_budget <= 0) return;
+  long left = cx.err.step_budget - static_cast<long>(n);
+  cx.err.step_budget = left > 0 ? left : 0;
+  if (left <= 0) raise_user_abort(cx);
+}
+
 // What the handler does; tests call it to simulate the key.
 void request_break();
