@@ -36,13 +36,22 @@ bench:
 	cmake --build build-release -j $(JOBS) --target kob
 	bench/run.sh build-release/kob --repeat $(BENCH_REPEAT) $(BENCH_MB)
 
+# make fuzz runs FUZZ_TARGET: fuzz_pipeline (the Shift_JIS run) or fuzz_utf8
+# (the run behind the UTF-8 platform); FUZZ_SECONDS long, with FUZZ_FLAGS
+# passed on to libFuzzer (e.g. FUZZ_FLAGS="-jobs=8 -workers=8").  Both
+# targets are built; each keeps its corpus in build-fuzz/corpus-TARGET.
+FUZZ_TARGET ?= fuzz_pipeline
+FUZZ_FLAGS ?=
+FUZZ_SEEDS_fuzz_pipeline = fuzz/corpus
+FUZZ_SEEDS_fuzz_utf8 = fuzz/corpus-utf8 fuzz/corpus
+
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DKOB_FUZZ=ON -DKOB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_pipeline
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_pipeline fuzz_utf8
 	python3 fuzz/golden_seeds.py build-fuzz/seeds
-	mkdir -p build-fuzz/corpus
-	build-fuzz/fuzz_pipeline -max_total_time=$${FUZZ_SECONDS:-60} -timeout=10 -dict=fuzz/kob.dict \
-	  build-fuzz/corpus fuzz/corpus build-fuzz/seeds
+	mkdir -p build-fuzz/corpus-$(FUZZ_TARGET)
+	build-fuzz/$(FUZZ_TARGET) -max_total_time=$${FUZZ_SECONDS:-60} -timeout=10 -dict=fuzz/kob.dict \
+	  $(FUZZ_FLAGS) build-fuzz/corpus-$(FUZZ_TARGET) $(FUZZ_SEEDS_$(FUZZ_TARGET)) build-fuzz/seeds
 
 # The program, its manual page and the style library.
 install: build
