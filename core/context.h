@@ -10,6 +10,7 @@
 #include "expr/eval.h"
 #include "format/composer.h"
 #include "format/fill.h"
+#include "input/line_loop.h"
 #include "input/reader.h"
 #include "output/page.h"
 #include "output/writer.h"
@@ -30,8 +31,9 @@ struct Context {
   DriverState drv;    // streams and names of the run, flags, mode stack
   CommandState cmd;   // mode stack, word being executed, output file of `o`
   InputState in;      // pushback area, line-feed count, ilineno
+  LoopState loop;     // the line loop's curc, prevc, prev2c, start-of-line flags
   OutputLine line;    // the one output line being composed
-  FillState fill;     // paragraph filling and the kinsoku lists' helpers
+  FillState fill;     // leading-blank phase and justification of filling
   WriterState out;    // kanji modes, pending lead byte, byte count
   PageState page;     // page flags, ranges, header and footer state
   ReplState repl;     // replacement definitions, type lists

@@ -37,6 +37,12 @@ struct SysVarEntry {
         [](Context& cx, long v) { expr = static_cast<decltype(+(expr))>(v); }      \
   }
 #define REG(name, i) SYSVAR(name, kUnsigned, cx.eval.regs[i])
+// A field of the line loop's state: read here, assigned by its owner.
+#define LOOPVAR(name, type, field, which)                                           \
+  {                                                                                \
+    name, Field::type, [](Context& cx) -> long { return static_cast<long>(cx.loop.field); }, \
+        [](Context& cx, long v) { assign_loop_variable(cx.loop, LoopVariable::which, v); } \
+  }
 
 const SysVarEntry kSysVars[] = {
     SYSVAR("argc", kSigned, cx.eval.argc),
@@ -54,16 +60,16 @@ const SysVarEntry kSysVars[] = {
     SYSVAR("ppflag", kSigned, cx.page.ppflag),
     SYSVAR("vexpflag", kSigned, cx.line.vexpflag),
     SYSVAR("wexpflag", kSigned, cx.line.wexpflag),
-    SYSVAR("solflag", kSigned, cx.fill.solflag),
-    SYSVAR("sol2flag", kSigned, cx.fill.sol2flag),
+    LOOPVAR("solflag", kSigned, solflag, kSolflag),
+    LOOPVAR("sol2flag", kSigned, sol2flag, kSol2flag),
     SYSVAR("linebreak", kSigned, cx.line.linebreak),
     SYSVAR("cmddot", kSigned, cx.fmt.cmddot),
     SYSVAR("mcmddot", kSigned, cx.fmt.mcmddot),
     SYSVAR("error", kSigned, cx.err.error),
     SYSVAR("linespaced", kSigned, cx.page.linespaced),
     SYSVAR("spacelines", kSigned, cx.page.spacelines),
-    SYSVAR("curc", kUnsigned, cx.fill.curc),
-    SYSVAR("prevc", kUnsigned, cx.fill.prevc),
+    LOOPVAR("curc", kUnsigned, curc, kCurc),
+    LOOPVAR("prevc", kUnsigned, prevc, kPrevc),
     SYSVAR("ilineno", kUnsigned, cx.in.ilineno),
     SYSVAR("lineno", kUnsigned, cx.page.lineno),
     REG("ax", 0), REG("bx", 1), REG("cx", 2), REG("dx", 3), REG("si", 4), REG("di", 5),
@@ -71,6 +77,7 @@ const SysVarEntry kSysVars[] = {
 };
 
 #undef REG
+#undef LOOPVAR
 #undef SYSVAR
 
 const SysVarEntry* find_entry(std::string_view name) {

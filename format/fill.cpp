@@ -6,6 +6,7 @@
 #include "format/composer.h"
 #include "format/justify.h"
 #include "format/kinsoku.h"
+#include "input/line_loop.h"
 #include "input/reader.h"
 #include "output/writer.h"
 #include "replace/decor.h"
@@ -45,7 +46,7 @@ void remove_trailing_blank(Context& cx) {
   const int p = prev_column(cx, L.xpos);
   if (!is_half_blank(char_at_column(cx, p)) || has_control_after(cx, p)) return;
   L.xpos = p;
-  cx.fill.prevc = p > 0 ? static_cast<int>(char_at_column(cx, prev_column(cx, p))) : 0;
+  set_previous(cx.loop, p > 0 ? static_cast<int>(char_at_column(cx, prev_column(cx, p))) : 0);
 }
 
 // Start column of the character before the trailing blank, or -1.
@@ -71,7 +72,7 @@ void first_text_character(Context& cx) {
 
 // Puts one blank between joined lines; it becomes curc.
 void put_join_blank(Context& cx, unsigned blank) {
-  cx.fill.curc = static_cast<int>(blank);
+  take_as_current(cx.loop, static_cast<int>(blank));
   put_char(cx, blank);
 }
 
@@ -79,7 +80,7 @@ void put_join_blank(Context& cx, unsigned blank) {
 bool bullet_keeps_phase(Context& cx, unsigned c) {
   const FormatState& f = cx.fmt;
   OutputLine& L = cx.line;
-  const unsigned prev = static_cast<unsigned>(cx.fill.prevc);
+  const unsigned prev = static_cast<unsigned>(cx.loop.prevc);
   if (L.indsetflag || !f.aiflag || !in_list(f.kilist, c)) return false;
   if (!(is_white(prev) || in_list(f.kilist, prev))) return false;
   if (f.width - 2 <= L.xpos) return false;
@@ -116,40 +117,40 @@ void set_indent(Context& cx) {
   }
   cx.fill.leading_blanks = true;
   if (L.indent_fill == 0) {
-    const unsigned c = static_cast<unsigned>(cx.fill.curc);
+    const unsigned c = static_cast<unsigned>(cx.loop.curc);
     L.indent_fill = static_cast<uint16_t>(c == 0x8140 && f.shflag ? 0x20 : c);
   }
 }
 
 void handle_tab(Context& cx) {
-  FillState& st = cx.fill;
-  st.solflag = false;
+  leave_line_start(cx.loop);
   if (!leading_blank_ignored(cx)) put_control(cx, 9);
-  if (st.leading_blanks || cx.fmt.aiflag >= 2) set_indent(cx);
+  if (cx.fill.leading_blanks || cx.fmt.aiflag >= 2) set_indent(cx);
 }
 
 void handle_half_blank(Context& cx) {
-  FillState& st = cx.fill;
+  const FillState& st = cx.fill;
+  const LoopState& lp = cx.loop;
   const FormatState& f = cx.fmt;
-  st.solflag = false;
-  const unsigned prev = static_cast<unsigned>(st.prevc);
+  leave_line_start(cx.loop);
+  const unsigned prev = static_cast<unsigned>(lp.prevc);
   if (!leading_blank_ignored(cx)) {
     const bool drop =
         f.sjflag && !st.leading_blanks && (is_fill_blank(prev) || in_marks(f.kslist, prev));
-    if (!drop) put_char(cx, static_cast<unsigned>(st.curc));
+    if (!drop) put_char(cx, static_cast<unsigned>(lp.curc));
   }
   if (st.leading_blanks) {
     set_indent(cx);
   } else if (!f.sjflag && f.aiflag >= 3 && is_fill_blank(prev) &&
-             (prev == 0x8140 || f.aiflag >= 4 || is_fill_blank(static_cast<unsigned>(st.prev2c)))) {
+             (prev == 0x8140 || f.aiflag >= 4 || is_fill_blank(static_cast<unsigned>(lp.prev2c)))) {
     set_indent(cx);
   }
 }
 
 void handle_full_blank(Context& cx) {
-  FillState& st = cx.fill;
+  const FillState& st = cx.fill;
   const FormatState& f = cx.fmt;
-  st.solflag = false;
+  leave_line_start(cx.loop);
   const bool ignored = leading_blank_ignored(cx);
   auto put_it = [&cx, &f] {
     if (f.shflag) {
@@ -161,20 +162,21 @@ void handle_full_blank(Context& cx) {
   };
   const bool early = f.hflag || f.ipflag;
   if (!ignored && early) put_it();
-  if (st.leading_blanks || (f.aiflag >= 3 && is_white(static_cast<unsigned>(st.prevc))))
+  if (st.leading_blanks || (f.aiflag >= 3 && is_white(static_cast<unsigned>(cx.loop.prevc))))
     set_indent(cx);
   if (!ignored && !early) put_it();
 }
 
 void handle_other(Context& cx) {
   FillState& st = cx.fill;
+  const LoopState& lp = cx.loop;
   const FormatState& f = cx.fmt;
   OutputLine& L = cx.line;
-  const unsigned c = static_cast<unsigned>(st.curc);
+  const unsigned c = static_cast<unsigned>(lp.curc);
   // 1.
-  st.sol2flag = st.solflag = false;
+  text_on_input_line(cx.loop);
   if (L.prefix) first_text_character(cx);
-  const unsigned prev = static_cast<unsigned>(st.prevc);
+  const unsigned prev = static_cast<unsigned>(lp.prevc);
   if (is_half_blank(prev) && !st.leading_blanks) {
     // 2. A half-width blank before this character.
     bool done = false;
@@ -203,12 +205,12 @@ void handle_other(Context& cx) {
         (is_japanese(prev) && is_half_width(cx, c) && !in_list(f.ktlist, c));
     if (needed) {
       if (!f.ssflag) put_char(cx, 0x20);
-      st.prevc = 0x20;
+      set_previous(cx.loop, 0x20);
     }
   }
   // 4. Justification gap.
   if (!st.leading_blanks && (f.aflag || f.abflag || st.justify_before))
-    add_justify_gap(cx, static_cast<unsigned>(st.prevc), c);
+    add_justify_gap(cx, static_cast<unsigned>(lp.prevc), c);
   st.justify_before = f.aflag || f.abflag;
   // 5.
   put_char(cx, c);
@@ -217,19 +219,18 @@ void handle_other(Context& cx) {
 }
 
 void handle_page_control(Context& cx) {
-  cx.fill.sol2flag = cx.fill.solflag = true;
-  put_control(cx, static_cast<unsigned>(cx.fill.curc));
+  begin_input_line(cx.loop);
+  put_control(cx, static_cast<unsigned>(cx.loop.curc));
 }
 
 void handle_line_feed(Context& cx) {
-  FillState& st = cx.fill;
   const FormatState& f = cx.fmt;
   OutputLine& L = cx.line;
   // 1. Blank input lines.
-  if (f.ilflag == 1 && st.sol2flag) return;
+  if (f.ilflag == 1 && cx.loop.sol2flag) return;
   if (f.ilflag >= 2) skip_blank_lines(cx);
   // 2.
-  st.sol2flag = st.solflag = true;
+  begin_input_line(cx.loop);
   update_input_line(cx);
   if (L.marks_present) {
     // 3. A line with explicit stretch marks ends here.
@@ -362,15 +363,12 @@ bool paragraph_ends(Context& cx) {
 }
 
 void join_lines(Context& cx) {
-  FillState& st = cx.fill;
   const FormatState& f = cx.fmt;
   OutputLine& L = cx.line;
-  auto done = [&st] {
-    if (st.curc == 10 || st.curc == 11 || st.curc == 12 || st.curc == 13) st.curc = 0;
-  };
+  auto done = [&cx] { finish_control_char(cx.loop); };
   // 1.
   const unsigned last =
-      L.xpos > 0 ? char_at_column(cx, prev_column(cx, L.xpos)) : static_cast<unsigned>(st.prevc);
+      L.xpos > 0 ? char_at_column(cx, prev_column(cx, L.xpos)) : static_cast<unsigned>(cx.loop.prevc);
   // 2. The next input character stays in the input.
   int next = read_char(cx);
   if (next == -1) return done();
@@ -380,7 +378,7 @@ void join_lines(Context& cx) {
     next = read_char(cx);
     if (next == -1) return done();
     unread_char(cx, next);
-    st.solflag = false;
+    leave_line_start(cx.loop);
   }
   const unsigned nx = static_cast<unsigned>(next);
   // 3. What goes between the two lines.

@@ -5,21 +5,15 @@
 
 struct Context;
 
+// Paragraph state of filling, owned by this module.  The character state
+// the handlers work on (curc, prevc, the start-of-line flags) is the line
+// loop's, cx.loop (input/line_loop.h).
 struct FillState {
-  // The character being handled (-1: end of input, 0: nothing left to
-  // handle), the last character handled and the one before it.  The line
-  // loop stores each character read in `curc` and moves it on to `prevc`.
-  // Before any input both read as 12, as after a page break.
-  int curc = 12;
-  int prevc = 12;
-  int prev2c = 0;
-  bool solflag = false;         // at the start of an input line
-  bool sol2flag = false;        // the current input line has been blank so far
   bool leading_blanks = false;  // leading-blank phase of the paragraph
   bool justify_before = false;  // `a` or `ab` was on for the previous character
 };
 
-// Character handlers; each works on cx.fill.curc.
+// Character handlers; each works on cx.loop.curc.
 void handle_tab(Context& cx);
 void handle_half_blank(Context& cx);  // 0x20, 0x8640
 void handle_full_blank(Context& cx);  // 0x8140

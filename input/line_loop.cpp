@@ -45,19 +45,19 @@ inline void dispatch(Context& cx, int c) {
 
 // A replacement or an embedded symbol consumed the character.
 void after_consumed(Context& cx) {
-  FillState& f = cx.fill;
+  LoopState& s = cx.loop;
   // An embedded symbol that ended the input behaves as a page break for the
   // characters that look back at it.
-  if (f.curc == -1) f.curc = 12;
-  if (f.curc != 0 && !is_white(static_cast<unsigned>(f.curc))) f.leading_blanks = false;
-  if (cx.fmt.ilflag >= 2 && f.solflag) skip_blank_lines(cx);
+  if (s.curc == -1) s.curc = 12;
+  if (s.curc != 0 && !is_white(static_cast<unsigned>(s.curc))) cx.fill.leading_blanks = false;
+  if (cx.fmt.ilflag >= 2 && s.solflag) skip_blank_lines(cx);
 }
 
 // The end of every character: the literal-next flag keeps the replacements
 // off for exactly one character, and the character moves on to prevc.
 inline void end_of_char(Context& cx) {
   InputState& in = cx.in;
-  FillState& f = cx.fill;
+  LoopState& s = cx.loop;
   if (in.literal_next) {
     if (cx.fmt.rflag) {
       cx.fmt.rflag = 0;
@@ -66,9 +66,9 @@ inline void end_of_char(Context& cx) {
       in.literal_next = false;
     }
   }
-  if (f.curc != 0) {
-    f.prev2c = f.prevc;
-    f.prevc = f.curc;
+  if (s.curc != 0) {
+    s.prev2c = s.prevc;
+    s.prevc = s.curc;
   }
 }
 
@@ -92,8 +92,17 @@ constexpr int kFinishTries = 2;
 
 }  // namespace
 
+void assign_loop_variable(LoopState& s, LoopVariable v, long value) {
+  switch (v) {
+    case LoopVariable::kSolflag: s.solflag = static_cast<int>(value); break;
+    case LoopVariable::kSol2flag: s.sol2flag = static_cast<int>(value); break;
+    case LoopVariable::kCurc: s.curc = static_cast<int>(value); break;
+    case LoopVariable::kPrevc: s.prevc = static_cast<int>(value); break;
+  }
+}
+
 void line_loop(Context& cx) {
-  FillState& f = cx.fill;
+  LoopState& f = cx.loop;
   for (;;) {
     poll_break(cx);
     f.curc = read_char(cx);
@@ -113,7 +122,7 @@ void line_loop(Context& cx) {
 
 void process_input(Context& cx) {
   InputState& in = cx.in;
-  FillState& f = cx.fill;
+  LoopState& f = cx.loop;
   in.ilineno = 1;
   in.lfcount = 0;
   // An include file read to its end leaves the including stream as it was.
@@ -136,7 +145,7 @@ void process_input(Context& cx) {
   int finish_errors = 0;
   for (;;) {
     try {
-      f.sol2flag = f.solflag = true;
+      begin_input_line(f);
       line_loop(cx);
       finishing = true;
       finish_input(cx);
@@ -150,4 +159,18 @@ void process_input(Context& cx) {
       finishing = false;
     }
   }
+}
+
+void run_nested_loop(Context& cx) {
+  line_loop(cx);
+  if (cx.loop.curc == -1) cx.loop.curc = cx.loop.prevc;
+}
+
+void run_text_at_line_start(Context& cx, std::string_view text) {
+  LoopState& s = cx.loop;
+  const bool sol = s.solflag, sol2 = s.sol2flag;
+  begin_input_line(s);
+  run_text(cx, text);
+  s.solflag = sol;
+  s.sol2flag = sol2;
 }

@@ -25,10 +25,10 @@ struct Loop {
 TEST(LineLoop, MovesEachCharacterOnToPrevc) {
   Loop l;
   run_text(l.cx, "xyz");
-  EXPECT_EQ(l.cx.fill.prevc, 'z');
-  EXPECT_EQ(l.cx.fill.prev2c, 'y');
+  EXPECT_EQ(l.cx.loop.prevc, 'z');
+  EXPECT_EQ(l.cx.loop.prev2c, 'y');
   // The nested run ends at the end of its text: curc is taken back to prevc.
-  EXPECT_EQ(l.cx.fill.curc, 'z');
+  EXPECT_EQ(l.cx.loop.curc, 'z');
 }
 
 TEST(LineLoop, LiteralNextKeepsReplacementsOffForOneCharacter) {
@@ -58,7 +58,7 @@ TEST(LineLoop, TextRunAsInputKeepsOlderPendingText) {
   run_text(l.cx, "ab");
   EXPECT_FALSE(l.cx.in.limited);
   EXPECT_EQ(pending_text(l.cx.in), "PQ");
-  EXPECT_EQ(l.cx.fill.prevc, 'b');
+  EXPECT_EQ(l.cx.loop.prevc, 'b');
   EXPECT_EQ(l.cx.in.text_depth, 0);
 }
 
@@ -68,7 +68,7 @@ TEST(LineLoop, ConvertsWidthsBeforeTheHandlers) {
   l.cx.fmt.czvalue = 1;
   l.cx.fmt.chvalue = -1;
   run_text(l.cx, "a");
-  EXPECT_EQ(l.cx.fill.prevc, 0x8281);  // full-width small a
+  EXPECT_EQ(l.cx.loop.prevc, 0x8281);  // full-width small a
 }
 
 TEST(LineLoop, ATooLongTextIsFatal) {

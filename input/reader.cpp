@@ -272,8 +272,7 @@ void run_text(Context& cx, std::string_view text) {
   try {
     unread_text(cx, text);
     in.limited = true;
-    line_loop(cx);
-    if (cx.fill.curc == -1) cx.fill.curc = cx.fill.prevc;
+    run_nested_loop(cx);
   } catch (ReportedError&) {
     // The rest of the text is abandoned with the work in progress, so that
     // a statement body never goes on as plain input.

@@ -5,7 +5,8 @@
 // input line number, records look-ahead in the input line buffer, reads whole
 // lines, and runs texts through the line loop as if they were input.
 //
-// The current and previous characters of the line loop live in FillState.
+// The current and previous characters of the line loop live in LoopState
+// (input/line_loop.h).
 #pragma once
 
 #include <array>

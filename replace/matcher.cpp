@@ -11,6 +11,7 @@
 #include "format/fill.h"
 #include "format/kinsoku.h"
 #include "input/command_line.h"
+#include "input/line_loop.h"
 #include "input/reader.h"
 #include "replace/decor.h"
 #include "replace/definitions.h"
@@ -238,7 +239,7 @@ struct Matcher {
 
 // Leading anchors against the character state of the line loop.
 bool leading_ok(const Context& cx, uint16_t flags) {
-  const FillState& f = cx.fill;
+  const LoopState& f = cx.loop;
   if ((flags & kAnchorLineStart) && !f.solflag) return false;
   if ((flags & kAnchorParaStart) && !f.sol2flag) return false;
   if ((flags & kAnchorBlankBefore) && !(f.prevc >= 0 && sj_is_blank(static_cast<SjCode>(f.prevc)))) {
@@ -326,7 +327,7 @@ void act_by_type(Context& cx, const CodeCopy& def, bool at_line_start) {
         return;
       }
       if (cx.fmt.sjflag && cx.fmt.keflag &&
-          (cx.fill.prevc == 0x20 || cx.fill.prevc == 0x8640)) {
+          (cx.loop.prevc == 0x20 || cx.loop.prevc == 0x8640)) {
         int next = read_char(cx);
         unread_char(cx, next);
         if (next > 0 && is_sentence_end(cx, static_cast<unsigned>(next))) put_char(cx, 0x20);
@@ -435,7 +436,7 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
   if (flags & kModeFit) code.repl = fit_to(code.repl, len, cx.fmt.nkflag != 0);
   // 5.
   cx.repl.captures.clear();
-  cx.fill.curc = cx.fill.prevc;
+  give_up_current(cx.loop);
   // 6.
   if (code.type != 0) {
     if (code.type == kTypeDot) lf_end = true;
@@ -453,15 +454,13 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
     run_text(cx, code.repl);
   }
   // 7.
-  cx.fill.solflag = lf_end;
-  cx.fill.sol2flag = lf_end;
+  resume_after_match(cx.loop, lf_end);
 }
 
 // Tries the definitions of one bucket at the current character; 1 when one
 // was applied.
 int try_bucket(Context& cx, const DefBucket& bucket) {
-  int curc = cx.fill.curc;
-  unread_char(cx, curc);
+  unread_char(cx, cx.loop.curc);
   size_t n = static_cast<size_t>(bucket.lookahead);
   unsigned options = 0;
   if ((bucket.bflags & 0x03) == 0x03) n = static_cast<size_t>(cx.fmt.besize);
@@ -480,7 +479,7 @@ int try_bucket(Context& cx, const DefBucket& bucket) {
     cx.repl.captures.clear();
   }
   unread_from(cx, 0);
-  cx.fill.curc = read_char(cx);
+  take_as_current(cx.loop, read_char(cx));
   cx.repl.captures.clear();
   return 0;
 }
@@ -513,9 +512,9 @@ int match_definition(Context& cx, std::string_view text, const ReplaceDef& def, 
 namespace {
 
 [[gnu::noinline]] int run_command_character(Context& cx) {
-  cx.fill.curc = cx.fill.prevc;
+  give_up_current(cx.loop);
   execute_command_line(cx, true);
-  cx.fill.solflag = cx.fill.sol2flag = true;
+  begin_input_line(cx.loop);
   return 1;
 }
 
@@ -531,9 +530,9 @@ namespace {
 }  // namespace
 
 int apply_replacements(Context& cx) {
-  const int curc = cx.fill.curc;
+  const int curc = cx.loop.curc;
   // The second command character, at line starts.
-  if (cx.fill.solflag && curc > 0 && curc == cx.fmt.mcmddot && cx.fmt.mcmddot != 255 &&
+  if (cx.loop.solflag && curc > 0 && curc == cx.fmt.mcmddot && cx.fmt.mcmddot != 255 &&
       !cx.fmt.bflag) {
     return run_command_character(cx);
   }

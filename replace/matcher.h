@@ -9,7 +9,7 @@
 struct Context;
 struct ReplaceDef;
 
-// Offers cx.fill.curc to the main definition list (and the command character
+// Offers cx.loop.curc to the main definition list (and the command character
 // `mcmddot`).  Returns 1 when the character was consumed.  Costs one test
 // when there are no definitions.
 int apply_replacements(Context& cx);

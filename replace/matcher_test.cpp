@@ -34,8 +34,8 @@ void run_cases(const MatchCase* cases, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const MatchCase& c = cases[i];
     Fresh f;
-    f.cx.fill.solflag = f.cx.fill.sol2flag = true;
-    f.cx.fill.prevc = '\n';
+    f.cx.loop.solflag = f.cx.loop.sol2flag = true;
+    f.cx.loop.prevc = '\n';
     parse_definitions(f.cx, c.def);
     size_t len = 0;
     int hit = match_definition(f.cx, c.text, first_def(f.cx), &len);
@@ -108,16 +108,16 @@ TEST(Matcher, LeadingAnchorsLookAtTheLineLoop) {
   Fresh f;
   parse_definitions(f.cx, "^ab/x/");
   size_t len = 0;
-  f.cx.fill.solflag = false;
+  f.cx.loop.solflag = false;
   EXPECT_EQ(match_definition(f.cx, "ab", first_def(f.cx), &len), 0);
-  f.cx.fill.solflag = true;
+  f.cx.loop.solflag = true;
   EXPECT_EQ(match_definition(f.cx, "ab", first_def(f.cx), &len), 1);
 
   Fresh g;
   parse_definitions(g.cx, "{ab/x/");
-  g.cx.fill.prevc = 'z';
+  g.cx.loop.prevc = 'z';
   EXPECT_EQ(match_definition(g.cx, "ab", first_def(g.cx), &len), 0);
-  g.cx.fill.prevc = ' ';
+  g.cx.loop.prevc = ' ';
   EXPECT_EQ(match_definition(g.cx, "ab", first_def(g.cx), &len), 1);
 }
 

@@ -6,6 +6,7 @@
 #include "expr/evaluator.h"
 #include "expr/internal.h"
 #include "expr/text_conv.h"
+#include "input/line_loop.h"
 #include "input/reader.h"
 #include "sjis/sjis.h"
 
@@ -160,11 +161,7 @@ size_t run_body(Context& cx, const ArgList& list, size_t i, size_t after) {
   cx.stmt.control_state = kControlNone;
   const ArgEntry& entry = list[i];
   if (entry.kind == 5 || entry.kind == 6) {
-    bool sol = cx.fill.solflag, sol2 = cx.fill.sol2flag;
-    cx.fill.solflag = cx.fill.sol2flag = true;
-    run_text(cx, entry.text);
-    cx.fill.solflag = sol;
-    cx.fill.sol2flag = sol2;
+    run_text_at_line_start(cx, entry.text);
     return 1;
   }
   if (entry.kind != 1) return 1;
