@@ -6,7 +6,6 @@
 
 #include "command/command_string.h"
 #include "core/context.h"
-#include "driver/driver.h"
 #include "expr/value.h"
 #include "format/composer.h"
 #include "input/reader.h"

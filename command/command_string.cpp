@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "command/external.h"
 #include "command/commands.h"
 #include "core/context.h"
 #include "files/include.h"

@@ -186,21 +186,7 @@ void end_run(Context& cx, int status) {
   throw EndRun{status};
 }
 
-void flush_output_streams(Context& cx) {
-  if (cx.drv.output) cx.drv.output->flush();
-  for (auto& f : cx.drv.output_files) f.stream->flush();
-  cx.sys.std_out().flush();
-}
-
 namespace {
-
-[[noreturn]] void report_write_error(Context& cx, const std::string& name, int error) {
-  cx.drv.write_failed = true;
-  // Text of an input reaches the file in blocks, the last one at the end of
-  // the run: once processing has begun, a write error belongs to it.
-  if (cx.drv.processing_started) cx.drv.processing = true;
-  fatal_error(cx, "Can't write file: %s (%s)", name.c_str(), std::strerror(error));
-}
 
 // Closes standard output's descriptor, so that an error only the close
 // reports (a full disk over NFS) is seen too.  Memory streams have none.
@@ -218,14 +204,6 @@ int close_standard_output(Context& cx, int status) {
 }
 
 }  // namespace
-
-void watch_writes(Context& cx, Stream& stream, std::string name) {
-  stream.on_write_failure([&cx, name = std::move(name)](int error) {
-    // One error is reported; what fails after it (the other streams, while
-    // the run ends) is dropped in silence.
-    if (!cx.drv.write_failed) report_write_error(cx, name, error);
-  });
-}
 
 int run_program(Context& cx, std::string_view program_path,
                 const std::vector<std::string>& args) {

@@ -84,17 +84,5 @@ void start_up(Context& cx, std::string_view program_path);
 int run_program(Context& cx, std::string_view program_path,
                 const std::vector<std::string>& args);
 
-// The single exit path: status 0 becomes 1 when errors were reported; the
-// end-of-run printer codes are written, the break handling restored, then
-// EndRun{status} is thrown.
-[[noreturn]] void end_run(Context& cx, int status);
-
 // Whether a command-line word names an input file rather than a command.
 bool is_file_name(std::string_view word);
-
-// Flushes every output stream of the run (standard output, files of `o`).
-void flush_output_streams(Context& cx);
-
-// Makes the first write error of the stream the fatal "Can't write file:
-// NAME (reason)" (status 3 once processing has begun, else 2).
-void watch_writes(Context& cx, Stream& stream, std::string name);

@@ -288,19 +288,6 @@ std::string change_extension(std::string_view ext, std::string_view name) {
   return out;
 }
 
-std::string join_directory(std::string_view dir, std::string_view name) {
-  size_t e = dir.size();
-  while (e > 0 && dir[e - 1] == ' ') --e;
-  dir = dir.substr(0, e);
-  if (dir.empty()) return std::string(name);
-  std::string out(dir);
-  // A trail byte 0x5C of a double-byte character is no separator.
-  if (!is_separator(static_cast<unsigned char>(out.back())) || sj_byte_type(out, out.size() - 1) != 0)
-    out += '\\';
-  out += name;
-  return out;
-}
-
 bool has_path(std::string_view name) {
   if (name.empty()) return false;
   unsigned char c = static_cast<unsigned char>(name[0]);

@@ -39,10 +39,6 @@ void close_output_files(Context& cx);
 // The name up to its extension, then ".", then ext without a leading ".".
 std::string change_extension(std::string_view ext, std::string_view name);
 
-// The directory (trailing blanks removed, a "\" added unless it ends in "\"
-// or "/"), then the name; an empty directory gives the name.
-std::string join_directory(std::string_view dir, std::string_view name);
-
 // True when the name begins with ".", "\" or "/" or has a drive letter.
 bool has_path(std::string_view name);
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "driver/driver.h"
 #include "driver/options.h"
-#include "system/platform.h"
-#include "system/utf8.h"
+#include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "core/context.h"
-#include "driver/driver.h"
 #include "input/line_loop.h"
 #include "sjis/sjis.h"
 #include "system/interrupt.h"
 #include "platform/platform.h"
+#include "system/error.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include "command/command_string.h"
 #include "core/context.h"
-#include "driver/driver.h"
 #include "output/headers.h"
 #include "output/writer.h"
 #include "system/pager.h"
 #include "replace/decor.h"
 #include "expr/text_conv.h"
 #include "sjis/sjis.h"
+#include "system/error.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "sjis/sjis.h"
-#include "system/interrupt.h"
+#include "platform/break_flag.h"
 
 // --- Stream ---
 
@@ -471,4 +471,17 @@ std::string MemoryPlatform::out() {
 std::string MemoryPlatform::err() {
   stderr_->flush();
   return *err_bytes_;
+}
+
+std::string join_directory(std::string_view dir, std::string_view name) {
+  size_t e = dir.size();
+  while (e > 0 && dir[e - 1] == ' ') --e;
+  dir = dir.substr(0, e);
+  if (dir.empty()) return std::string(name);
+  std::string out(dir);
+  // A trail byte 0x5C of a double-byte character is no separator.
+  if ((out.back() != '\\' && out.back() != '/') || sj_byte_type(out, out.size() - 1) != 0)
+    out += '\\';
+  out += name;
+  return out;
 }

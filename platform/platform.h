@@ -160,6 +160,10 @@ class DirectoryView {
 // separator.
 std::string resolve_dos_path(std::string_view name, DirectoryView& dir);
 
+// The directory (trailing blanks removed, a "\" added unless it ends in "\"
+// or "/"), then the name; an empty directory gives the name.
+std::string join_directory(std::string_view dir, std::string_view name);
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -215,7 +219,7 @@ class Platform {
   virtual int run_command(std::string_view command) = 0;
 
   // The interrupt key: install_break arms the handler (it sets the break
-  // flag of system/interrupt.h), restore_break puts back what was found.
+  // flag of platform/break_flag.h), restore_break puts back what was found.
   virtual void install_break() = 0;
   virtual void restore_break() = 0;
 

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/break_flag.h"
 #include "platform/cleanup.h"
-#include "system/interrupt.h"
 #include "platform/platform.h"
 
 namespace {

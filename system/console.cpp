@@ -3,7 +3,6 @@
 #include "system/console.h"
 
 #include "core/context.h"
-#include "files/include.h"
 #include "system/error.h"
 #include "platform/platform.h"
 

@@ -32,9 +32,3 @@ void redirect_console(Context& cx);
 // unique: its name, and in `file` the stream that writes it through the
 // descriptor that created it.  Empty (and no stream) on failure.
 std::string temporary_name(Context& cx, std::unique_ptr<Stream>& file);
-
-// The command "!": runs an external command through the command
-// interpreter (its output read back as input unless it redirects it), feeds
-// it a block of the following input lines, writes a block to a file, or
-// sets a variable of the environment.  `ret` becomes the exit status.
-void run_external(Context& cx, std::string_view text);

@@ -3,10 +3,10 @@
 #include "system/error.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/context.h"
-#include "driver/driver.h"
 #include "system/pager.h"
 #include "platform/platform.h"
 #include "system/progress.h"
@@ -67,6 +67,14 @@ bool outside_processing(const Context& cx) {
   throw ReportedError{};
 }
 
+[[noreturn]] void report_write_error(Context& cx, const std::string& name, int error) {
+  cx.drv.write_failed = true;
+  // Text of an input reaches the file in blocks, the last one at the end of
+  // the run: once processing has begun, a write error belongs to it.
+  if (cx.drv.processing_started) cx.drv.processing = true;
+  fatal_error(cx, "Can't write file: %s (%s)", name.c_str(), std::strerror(error));
+}
+
 }  // namespace
 
 void report_error_v(Context& cx, bool fatal, const char* fmt, va_list args) {
@@ -96,4 +104,18 @@ void message(Context& cx, const char* fmt, ...) {
   Stream& err = cx.sys.std_err();
   err.write(text);
   err.flush();
+}
+
+void flush_output_streams(Context& cx) {
+  if (cx.drv.output) cx.drv.output->flush();
+  for (auto& f : cx.drv.output_files) f.stream->flush();
+  cx.sys.std_out().flush();
+}
+
+void watch_writes(Context& cx, Stream& stream, std::string name) {
+  stream.on_write_failure([&cx, name = std::move(name)](int error) {
+    // One error is reported; what fails after it (the other streams, while
+    // the run ends) is dropped in silence.
+    if (!cx.drv.write_failed) report_write_error(cx, name, error);
+  });
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #include "system/pager.h"
 #include "system/progress.h"
 
+class Stream;
 struct Context;
 
 struct ErrorState {
@@ -52,3 +54,16 @@ struct EndRun {
 // Writes a message line to standard error after finishing the progress line;
 // no prefix, not counted.
 void message(Context& cx, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// The single exit path: status 0 becomes 1 when errors were reported; the
+// end-of-run printer codes are written, the break handling restored, then
+// EndRun{status} is thrown.  Defined with the run entry (driver/driver.cpp),
+// which knows everything a run must finish; every layer may end the run.
+[[noreturn]] void end_run(Context& cx, int status);
+
+// Flushes every output stream of the run (standard output, files of `o`).
+void flush_output_streams(Context& cx);
+
+// Makes the first write error of the stream the fatal "Can't write file:
+// NAME (reason)" (status 3 once processing has begun, else 2).
+void watch_writes(Context& cx, Stream& stream, std::string name);

@@ -5,8 +5,6 @@
 #include "system/error.h"
 #include "platform/platform.h"
 
-volatile std::sig_atomic_t g_break_flag = 0;
-
 void install_break_handling(Context& cx) { cx.sys.install_break(); }
 
 void restore_break_state(Context& cx) { cx.sys.restore_break(); }
@@ -15,5 +13,3 @@ void raise_user_abort(Context& cx) {
   g_break_flag = 0;
   fatal_error(cx, "USER ABORT");
 }
-
-void request_break() { g_break_flag = 1; }

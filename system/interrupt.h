@@ -4,13 +4,10 @@
 // which raises the fatal "USER ABORT" from a safe place.
 #pragma once
 
-#include <csignal>
+#include <cstddef>
 
 #include "core/context.h"
-
-struct Context;
-
-extern volatile std::sig_atomic_t g_break_flag;
+#include "platform/break_flag.h"
 
 // Arms the handler through the platform (start-up).
 void install_break_handling(Context& cx);
@@ -39,5 +36,3 @@ inline void spend_steps(Context& cx, size_t n) {
   if (left <= 0) raise_user_abort(cx);
 }
 
-// What the handler does; tests call it to simulate the key.
-void request_break();

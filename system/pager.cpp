@@ -2,10 +2,10 @@
 #include "system/pager.h"
 
 #include "core/context.h"
-#include "driver/driver.h"
 #include "sjis/sjis.h"
 #include "system/interrupt.h"
 #include "platform/platform.h"
+#include "system/error.h"
 
 bool screen_pager_active(Context& cx) {
   return cx.fmt.mflag && cx.drv.output_console && !cx.drv.input_terminal;

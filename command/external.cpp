@@ -1,11 +1,12 @@
 // The command "!": external commands through /bin/sh, blocks of the text
 // fed to them or written to files, their output read back as input, and
 // assignments to the environment.
+#include "command/external.h"
+
 #include <string>
 #include <string_view>
 
 #include "core/context.h"
-#include "driver/driver.h"
 #include "files/include.h"
 #include "expr/text_conv.h"
 #include "input/command_line.h"
