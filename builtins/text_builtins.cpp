@@ -166,20 +166,17 @@ double bi_rpl(Context& cx, const BuiltinArgs& a, std::string& out) {
 // --- line composition ---------------------------------------------------------
 
 double bi_setind(Context& cx, const BuiltinArgs& a, std::string&) {
-  OutputLine& L = cx.line;
   if (nargs(cx) == 0) {
-    L.aindent = L.xpos;
-    L.indsetflag = true;
+    set_following_indent(cx, cx.line.xpos, true);
     return 0;
   }
   const int c = column_arg(a.num1);
-  L.aindent = c < 0 ? -c : c;
-  L.indsetflag = c >= 0;
+  set_following_indent(cx, c < 0 ? -c : c, c >= 0);
   return 0;
 }
 
 double bi_setaj(Context& cx, const BuiltinArgs& a, std::string&) {
-  OutputLine& L = cx.line;
+  const OutputLine& L = cx.line;
   // A column ahead of the cursor is kept: justification uses the mark once
   // the line has grown past it.
   const int c = nargs(cx) == 0 ? L.xpos : std::max(column_arg(a.num1), 0);

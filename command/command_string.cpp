@@ -9,6 +9,7 @@
 #include "command/parameters.h"
 #include "expr/evaluator.h"
 #include "expr/text_conv.h"
+#include "format/composer.h"
 #include "format/fill.h"
 #include "output/writer.h"
 #include "replace/definitions.h"
@@ -341,9 +342,7 @@ void pop_mode(Context& cx, int tag) {
 
   const bool w_on = rec.block[1] != 0;
   const int width = rec.block[42];
-  if ((cx.fmt.wflag != 0) != w_on && width >= cx.line.xpos) {
-    cx.line.breaklimit = w_on ? 0 : cx.line.xpos;
-  }
+  if ((cx.fmt.wflag != 0) != w_on) switch_wrapping(cx, w_on, width);
   restore_mode_block(cx.fmt, rec.block);
 }
 

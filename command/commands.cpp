@@ -7,6 +7,7 @@
 #include "files/include.h"
 #include "command/parameters.h"
 #include "expr/text_conv.h"
+#include "format/composer.h"
 #include "format/fill.h"
 #include "format/kinsoku.h"
 #include "output/headers.h"
@@ -140,13 +141,12 @@ void cmd_e(Context& cx, Param p) {
   if (was != now) run_embedded_string(cx, now);
 }
 
-// Switching wrapping on or off while the line is not longer than the width
-// moves the limit of the break search.
+// Switching wrapping on or off moves the limit of the break search.
 void cmd_w(Context& cx, Param p) {
   const bool was = cx.fmt.wflag != 0;
   numeric_parameter(cx, p, cx.fmt.indent + 2, 250, cx.fmt.wflag, cx.fmt.width);
   const bool now = cx.fmt.wflag != 0;
-  if (was != now && cx.line.xpos <= cx.fmt.width) cx.line.breaklimit = now ? 0 : cx.line.xpos;
+  if (was != now) switch_wrapping(cx, now, cx.fmt.width);
 }
 
 // aj, af and wk carry their companions along; a query leaves them alone.

@@ -14,6 +14,7 @@
 #include "driver/options.h"
 #include "command/parameters.h"
 #include "expr/evaluator.h"
+#include "format/composer.h"
 #include "input/line_loop.h"
 #include "output/page.h"
 #include "output/writer.h"
@@ -145,7 +146,7 @@ void main_sequence(Context& cx, const std::vector<std::string>& args) {
   cx.page.apageno = 1;
   cx.page.lineno = 1;
   cx.page.ppflag = true;
-  cx.line.prefix = true;
+  begin_line_prefix(cx);
 
   if (j == 0 && cx.drv.kob) run_command_string(cx, *cx.drv.kob);
 

@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "expr/value.h"
+#include "format/composer.h"
 #include "sjis/numerals.h"
 #include "sjis/sjis.h"
 
@@ -37,6 +38,12 @@ struct SysVarEntry {
         [](Context& cx, long v) { expr = static_cast<decltype(+(expr))>(v); }      \
   }
 #define REG(name, i) SYSVAR(name, kUnsigned, cx.eval.regs[i])
+// A field of the output line: read here, assigned by its owner.
+#define LINEVAR(name, field, which)                                                 \
+  {                                                                                \
+    name, Field::kSigned, [](Context& cx) -> long { return static_cast<long>(cx.line.field); }, \
+        [](Context& cx, long v) { assign_line_variable(cx, LineVariable::which, v); } \
+  }
 // A field of the line loop's state: read here, assigned by its owner.
 #define LOOPVAR(name, type, field, which)                                           \
   {                                                                                \
@@ -51,18 +58,18 @@ const SysVarEntry kSysVars[] = {
     SYSVAR("width", kSigned, cx.fmt.width),
     SYSVAR("pwidth", kSigned, cx.page.pwidth),
     SYSVAR("pagelines", kSigned, cx.fmt.pagelines),
-    SYSVAR("xpos", kSigned, cx.line.xpos),
+    LINEVAR("xpos", xpos, kXpos),
     SYSVAR("indent", kSigned, cx.fmt.indent),
-    SYSVAR("aindent", kSigned, cx.line.aindent),
-    SYSVAR("indsetflag", kSigned, cx.line.indsetflag),
-    SYSVAR("bindent", kSigned, cx.line.bindent),
-    SYSVAR("findent", kSigned, cx.line.findent),
+    LINEVAR("aindent", aindent, kAindent),
+    LINEVAR("indsetflag", indsetflag, kIndsetflag),
+    LINEVAR("bindent", bindent, kBindent),
+    LINEVAR("findent", findent, kFindent),
     SYSVAR("ppflag", kSigned, cx.page.ppflag),
-    SYSVAR("vexpflag", kSigned, cx.line.vexpflag),
-    SYSVAR("wexpflag", kSigned, cx.line.wexpflag),
+    LINEVAR("vexpflag", vexpflag, kVexpflag),
+    LINEVAR("wexpflag", wexpflag, kWexpflag),
     LOOPVAR("solflag", kSigned, solflag, kSolflag),
     LOOPVAR("sol2flag", kSigned, sol2flag, kSol2flag),
-    SYSVAR("linebreak", kSigned, cx.line.linebreak),
+    LINEVAR("linebreak", linebreak, kLinebreak),
     SYSVAR("cmddot", kSigned, cx.fmt.cmddot),
     SYSVAR("mcmddot", kSigned, cx.fmt.mcmddot),
     SYSVAR("error", kSigned, cx.err.error),
@@ -78,6 +85,7 @@ const SysVarEntry kSysVars[] = {
 
 #undef REG
 #undef LOOPVAR
+#undef LINEVAR
 #undef SYSVAR
 
 const SysVarEntry* find_entry(std::string_view name) {

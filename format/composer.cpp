@@ -517,6 +517,31 @@ void start_line(Context& cx) {
   L.text_start = L.colpos[L.bindent];
 }
 
+void begin_line_prefix(Context& cx) { cx.line.prefix = true; }
+
+void begin_text(Context& cx) {
+  OutputLine& L = cx.line;
+  if (!L.prefix) return;
+  put_decoration_starts(cx);
+  L.prefix = false;
+  if (L.linebreak == 0) L.findent = L.xpos;
+}
+
+void set_following_indent(Context& cx, int cols, bool fixed) {
+  cx.line.aindent = cols;
+  cx.line.indsetflag = fixed;
+}
+
+void note_widening(Context& cx, bool horizontal, bool vertical) {
+  if (horizontal) cx.line.wexpflag = true;
+  if (vertical) cx.line.vexpflag = true;
+}
+
+void switch_wrapping(Context& cx, bool wrap_on, int width_cols) {
+  OutputLine& L = cx.line;
+  if (L.xpos <= width_cols) L.breaklimit = wrap_on ? 0 : L.xpos;
+}
+
 void put_decoration_starts(Context& cx) {
   if (!cx.fmt.pnflag) {
     for (DecorKind k : {kDecorA, kDecorW, kDecorV, kDecorQ, kDecorH}) {
@@ -639,6 +664,27 @@ void emit_line(Context& cx) {
   // 8.
   reset_line(cx);
   L.suppress_line_end = false;
+}
+
+namespace {
+template <class Field>
+void store_variable(Field& field, long value) {
+  field = static_cast<decltype(+field)>(value);
+}
+}  // namespace
+
+void assign_line_variable(Context& cx, LineVariable v, long value) {
+  OutputLine& L = cx.line;
+  switch (v) {
+    case LineVariable::kXpos: store_variable(L.xpos, value); break;
+    case LineVariable::kAindent: store_variable(L.aindent, value); break;
+    case LineVariable::kIndsetflag: store_variable(L.indsetflag, value); break;
+    case LineVariable::kBindent: store_variable(L.bindent, value); break;
+    case LineVariable::kFindent: store_variable(L.findent, value); break;
+    case LineVariable::kVexpflag: store_variable(L.vexpflag, value); break;
+    case LineVariable::kWexpflag: store_variable(L.wexpflag, value); break;
+    case LineVariable::kLinebreak: store_variable(L.linebreak, value); break;
+  }
 }
 
 std::string dump_line(const Context& cx) {

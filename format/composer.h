@@ -119,6 +119,24 @@ unsigned char_at_column(const Context& cx, int c, int* bytes = nullptr);
 bool line_is_blank(const Context& cx);
 // Begins a new output line with prefix and indentation.
 void start_line(Context& cx);
+// The line has no text yet: what is put until the first text character is
+// prefix and indentation (the state of the run's first line).
+void begin_line_prefix(Context& cx);
+// The first text character of the line is due: the decorations in force
+// enter the line, the prefix ends, and a paragraph's first line records
+// where its text starts.  Does nothing once the text has begun.
+void begin_text(Context& cx);
+// Sets the indentation of the paragraph's following lines to cols; `fixed`
+// keeps blanks of the paragraph from setting it again (indsetflag).
+void set_following_indent(Context& cx, int cols, bool fixed);
+// A decoration that widens characters came into force: from now on the line
+// holds horizontally (w h q) or vertically (v q) widened characters.
+void note_widening(Context& cx, bool horizontal, bool vertical);
+// Wrapping was switched on or off, and width_cols is the width now in
+// force.  While the line is not longer than that, the right limit of the
+// break search moves: none when wrapping comes on, the current end of the
+// line when it goes off (the text so far may stay longer than the width).
+void switch_wrapping(Context& cx, bool wrap_on, int width_cols);
 // Splits the overflowing line whose last character starts at column s.
 void break_line(Context& cx, int s);
 // Puts the start codes of the decorations a w v q h in force into the line
@@ -136,5 +154,10 @@ void add_mark(Context& cx, int column, uint8_t kind);
 void clear_marks(Context& cx);
 // Recomputes the `wl` byte budget of the line.
 void compute_byte_budget(Context& cx);
+// The fields of the line a user may assign as system variables.
+enum class LineVariable { kXpos, kAindent, kIndsetflag, kBindent, kFindent, kVexpflag, kWexpflag, kLinebreak };
+// Stores a value assigned to a system variable of the line, converted as
+// the field's own type takes it.
+void assign_line_variable(Context& cx, LineVariable v, long value);
 // Printable dump of the line: columns, bytes and marks, for tests.
 std::string dump_line(const Context& cx);

@@ -62,14 +62,6 @@ void paragraph_end_trim(Context& cx) {
   if (!cx.fmt.snflag || line_is_blank(cx)) trim_blanks(cx);
 }
 
-// The first text character of an output line: decorations begin.
-void first_text_character(Context& cx) {
-  OutputLine& L = cx.line;
-  put_decoration_starts(cx);
-  L.prefix = false;
-  if (L.linebreak == 0) L.findent = L.xpos;
-}
-
 // Puts one blank between joined lines; it becomes curc.
 void put_join_blank(Context& cx, unsigned blank) {
   take_as_current(cx.loop, static_cast<int>(blank));
@@ -175,7 +167,7 @@ void handle_other(Context& cx) {
   const unsigned c = static_cast<unsigned>(lp.curc);
   // 1.
   text_on_input_line(cx.loop);
-  if (L.prefix) first_text_character(cx);
+  if (L.prefix) begin_text(cx);
   const unsigned prev = static_cast<unsigned>(lp.prevc);
   if (is_half_blank(prev) && !st.leading_blanks) {
     // 2. A half-width blank before this character.

@@ -81,7 +81,7 @@ void finish_input(Context& cx) {
     emit_empty_line(cx);
     return;
   }
-  OutputLine& line = cx.line;
+  const OutputLine& line = cx.line;
   std::string_view bytes(reinterpret_cast<const char*>(line.buf.data()), line.colpos[line.xpos]);
   write_line_part(cx, bytes, line.continuation);
   reset_line(cx);

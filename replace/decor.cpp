@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "expr/text_conv.h"
+#include "format/composer.h"
 #include "system/error.h"
 
 namespace {
@@ -185,8 +186,8 @@ void apply_decoration(Context& cx, const CodeCopy& def) {
     if (!list || list->code.number != def.number || list->code.repl != def.repl) {
       list = push_code(list, def);
     }
-    if (kind == kDecorW || kind == kDecorH || kind == kDecorQ) cx.line.wexpflag = true;
-    if (kind == kDecorV || kind == kDecorQ) cx.line.vexpflag = true;
+    note_widening(cx, kind == kDecorW || kind == kDecorH || kind == kDecorQ,
+                  kind == kDecorV || kind == kDecorQ);
   } else if (def.type == kTyper || def.type == kTypeR) {
     if (def.type == kTyper) d.lists[kDecorF] = nullptr;
     for (int k = kDecorA; k <= kDecorH; ++k) d.lists[k] = nullptr;

@@ -283,19 +283,6 @@ std::string fit_to(std::string_view s, size_t n, bool nk) {
   return out;
 }
 
-// The step of the other-character handler for the first text character of
-// an output line: decorations in force enter the line.
-void first_text_step(Context& cx) {
-  OutputLine& line = cx.line;
-  if (!line.prefix) return;
-  if (!cx.fmt.pnflag) put_decoration_starts(cx);
-  line.vexpflag = decoration_in_force(cx, kDecorV) || decoration_in_force(cx, kDecorQ);
-  line.wexpflag = decoration_in_force(cx, kDecorW) || decoration_in_force(cx, kDecorQ) ||
-                  decoration_in_force(cx, kDecorH);
-  line.prefix = false;
-  if (line.linebreak == 0) line.findent = line.xpos;
-}
-
 void add_code_to_line(Context& cx, std::string_view code) {
   if (!cx.fmt.pnflag && !code.empty()) put_codes(cx, code);
 }
@@ -318,12 +305,12 @@ void expand_inline_percent(Context& cx) {
 
 // What a typed definition does once it matched.
 void act_by_type(Context& cx, const CodeCopy& def, bool at_line_start) {
-  OutputLine& line = cx.line;
+  const OutputLine& line = cx.line;
   switch (def.type) {
     case kTypea:
       apply_decoration(cx, def);
       if (line.prefix) {
-        first_text_step(cx);
+        begin_text(cx);
         return;
       }
       if (cx.fmt.sjflag && cx.fmt.keflag &&
@@ -382,8 +369,7 @@ void act_by_type(Context& cx, const CodeCopy& def, bool at_line_start) {
       execute_command_line(cx, at_line_start);
       return;
     case kTypeSlash:
-      line.aindent = line.xpos;
-      line.indsetflag = true;
+      set_following_indent(cx, line.xpos, true);
       return;
     case kTypeGreater:
       add_mark(cx, line.xpos, kMarkLeft);
@@ -392,11 +378,11 @@ void act_by_type(Context& cx, const CodeCopy& def, bool at_line_start) {
       add_mark(cx, line.xpos, kMarkRight);
       return;
     case kTypeBackslash:
-      first_text_step(cx);
+      begin_text(cx);
       cx.in.literal_next = true;
       return;
     case kTypePercent:
-      first_text_step(cx);
+      begin_text(cx);
       expand_inline_percent(cx);
       return;
     case kTypeBar:
