@@ -24,60 +24,6 @@ constexpr int kCharReserveBytes = 4;
 // Columns kept free at the end of the column table for the same reason.
 constexpr int kCharReserveCols = 5;
 
-// --- The page state as the composer sees it. ---
-
-int page_lineno(const Context& cx) { return cx.page.lineno; }
-bool page_top(const Context& cx) { return cx.page.top_of_page; }
-bool page_full(const Context& cx) { return cx.page.page_full; }
-bool page_linespaced(const Context& cx) { return cx.page.linespaced != 0; }
-bool page_output_enabled(const Context& cx) { return cx.page.ppflag; }
-bool header_footer_changed(const Context& cx) { return cx.page.hf_changed; }
-// `pv` 3: a vertically widened line counts as two lines of the page.
-void page_count_extra_line(Context& cx) { ++cx.page.lineno; }
-// Counts consecutive blank lines written.
-void note_line_spacing(Context& cx, bool blank) {
-  if (blank) {
-    ++cx.page.spacelines;
-  } else {
-    cx.page.spacelines = 0;
-    cx.page.linespaced = 0;
-  }
-}
-
-// Page numbers and line number as on the next page while this one is full,
-// for the expansion of the quote prefix.  The page-full flag is also set at
-// the start of the run, before the first page; with pl 0 a page is never
-// full, so the line count alone cannot tell and the first line stays on page 1.
-class PageAhead {
- public:
-  explicit PageAhead(Context& cx) : cx_(cx) {
-    active_ = cx.fmt.pagelines != 0 && cx.page.lineno > cx.fmt.pagelines && cx.fmt.pgflag &&
-              cx.page.page_full;
-    if (!active_) return;
-    pageno_ = cx.fmt.pageno;
-    apageno_ = cx.page.apageno;
-    lineno_ = cx.page.lineno;
-    ++cx.fmt.pageno;
-    ++cx.page.apageno;
-    cx.page.lineno = 1;
-  }
-  ~PageAhead() {
-    if (!active_) return;
-    cx_.fmt.pageno = pageno_;
-    cx_.page.apageno = apageno_;
-    cx_.page.lineno = lineno_;
-  }
-  PageAhead(const PageAhead&) = delete;
-  PageAhead& operator=(const PageAhead&) = delete;
-
- private:
-  Context& cx_;
-  bool active_ = false;
-  int16_t pageno_ = 0;
-  int apageno_ = 0;
-  int lineno_ = 0;
-};
-
 bool is_line_blank_char(unsigned c) { return c == 0x20 || c == 0x8640 || c == 9 || c == 0x8140; }
 
 // Blanks skipped at the front of a carried part: ASCII white space, 0x8140, 0x8640.
@@ -422,7 +368,7 @@ void put_control(Context& cx, unsigned c) {
       }
       if (c == 12) {
         page_break(cx);
-      } else if (cx.page.ppflag) {
+      } else if (page_output_enabled(cx)) {
         // Nothing reaches the output on a page outside the `pp` range.
         put_byte(cx, static_cast<unsigned char>(c));
       }

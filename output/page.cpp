@@ -262,3 +262,40 @@ void complete_last_page(Context& cx) {
 bool page_input_started(Context& cx) {
   return cx.page.input_started || cx.drv.processing || cx.drv.input_files_opened > 0;
 }
+
+int page_lineno(const Context& cx) { return cx.page.lineno; }
+bool page_top(const Context& cx) { return cx.page.top_of_page; }
+bool page_full(const Context& cx) { return cx.page.page_full; }
+bool page_linespaced(const Context& cx) { return cx.page.linespaced != 0; }
+bool page_output_enabled(const Context& cx) { return cx.page.ppflag; }
+bool header_footer_changed(const Context& cx) { return cx.page.hf_changed; }
+
+void page_count_extra_line(Context& cx) { ++cx.page.lineno; }
+
+void note_line_spacing(Context& cx, bool blank) {
+  if (blank) {
+    ++cx.page.spacelines;
+  } else {
+    cx.page.spacelines = 0;
+    cx.page.linespaced = 0;
+  }
+}
+
+PageAhead::PageAhead(Context& cx) : cx_(cx) {
+  active_ = cx.fmt.pagelines != 0 && cx.page.lineno > cx.fmt.pagelines && cx.fmt.pgflag &&
+            cx.page.page_full;
+  if (!active_) return;
+  pageno_ = cx.fmt.pageno;
+  apageno_ = cx.page.apageno;
+  lineno_ = cx.page.lineno;
+  ++cx.fmt.pageno;
+  ++cx.page.apageno;
+  cx.page.lineno = 1;
+}
+
+PageAhead::~PageAhead() {
+  if (!active_) return;
+  cx_.fmt.pageno = pageno_;
+  cx_.page.apageno = apageno_;
+  cx_.page.lineno = lineno_;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,3 +59,36 @@ void page_command_ln(Context& cx, int value);
 bool page_input_started(Context& cx);
 // The last page at the end of input (when paging is on).
 void complete_last_page(Context& cx);
+
+// --- The page as the output line composer asks it ---
+
+int page_lineno(const Context& cx);            // line number of the next body line
+bool page_top(const Context& cx);              // the page just became full
+bool page_full(const Context& cx);             // the next body line starts a new page
+bool page_linespaced(const Context& cx);       // blank lines are dropped after `sp`
+bool page_output_enabled(const Context& cx);   // the page is inside the `pp` range
+bool header_footer_changed(const Context& cx); // `ph` or `pf` since the last page break
+// `pv` 3: a vertically widened line counts as two lines of the page.
+void page_count_extra_line(Context& cx);
+// Counts consecutive blank lines written; a line with text ends the `sp` spacing.
+void note_line_spacing(Context& cx, bool blank);
+
+// Page numbers and line number as on the next page while this one is full,
+// for the expansion of the quote prefix; the destructor puts them back.
+// The page-full flag is also set at the start of the run, before the first
+// page; with pl 0 a page is never full, so the line count alone cannot tell
+// and the first line stays on page 1.
+class PageAhead {
+ public:
+  explicit PageAhead(Context& cx);
+  ~PageAhead();
+  PageAhead(const PageAhead&) = delete;
+  PageAhead& operator=(const PageAhead&) = delete;
+
+ private:
+  Context& cx_;
+  bool active_ = false;
+  int16_t pageno_ = 0;
+  int apageno_ = 0;
+  int lineno_ = 0;
+};
