@@ -198,8 +198,8 @@ void put_byte(Context& cx, unsigned char x) {
 }
 
 void write_bytes(Context& cx, std::string_view bytes) {
-  // Plain text (no shift codes, no byte limit, no UTF-8): the bytes go to
-  // the stream in runs, with the progress line shown before the same bytes
+  // Plain text (no shift codes, no byte limit): the bytes go to the stream
+  // in runs, with the progress line shown before the same bytes
   // as put_byte shows it.
   // Both shortcuts are fast layers: the reference run writes byte by byte.
   if (!fast_layers(cx)) {
@@ -207,7 +207,9 @@ void write_bytes(Context& cx, std::string_view bytes) {
     return;
   }
   const bool shift_path = (cx.fmt.wkflag || jis_shift(cx)) && !cx.fmt.nkflag;
-  if (!shift_path && !cx.fmt.wlflag && !cx.out.utf8) {
+  if (!shift_path && !cx.fmt.wlflag) {
+    // With --utf8 the run is converted on its way, as text_byte converts
+    // each byte.
     if (bytes.empty()) return;
     cx.out.forced_end = false;
     Stream& s = output_stream(cx);
@@ -215,7 +217,11 @@ void write_bytes(Context& cx, std::string_view bytes) {
       const uint32_t into = cx.out.progress_bytes % kProgressBytes;
       if (into == 0 && !cx.drv.end_of_input) show_progress(cx, false);
       const size_t n = std::min<size_t>(bytes.size(), kProgressBytes - into);
-      s.write(bytes.substr(0, n));
+      if (cx.out.utf8) {
+        cx.out.utf8->put_run(s, bytes.substr(0, n));
+      } else {
+        s.write(bytes.substr(0, n));
+      }
       cx.out.progress_bytes += static_cast<uint32_t>(n);
       bytes.remove_prefix(n);
     }

@@ -2,8 +2,6 @@
 // markers, the converting streams and the platform seen through them.
 #include "platform/utf8.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "core/context.h"
 #include "driver/driver.h"
 #include "output/writer.h"
+#include "platform/cp932.h"
 #include "system/error.h"
 #include "system/progress.h"
 
@@ -22,8 +21,6 @@ constexpr uint16_t kGeta = 0x81AC;  // 〓, the mark of a character that cannot 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 constexpr size_t kReadBytes = 16384;    // bytes taken from the file at a time
 constexpr size_t kLongLineBytes = 65536;  // a longer line is converted in pieces
-
-iconv_t handle(void* h) { return static_cast<iconv_t>(h); }
 
 bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -506,44 +503,31 @@ bool is_western_letter(uint32_t cp) {
 
 // --- Utf8Codec ---
 
-Utf8Codec::Utf8Codec() : table_(65536, 0), markers_(kMarkerCount), shapes_(kMarkerCount) {
-  iconv_t in = iconv_open("CP932", "UTF-8");
-  if (in != reinterpret_cast<iconv_t>(-1)) to_sjis_ = in;
-  iconv_t out = iconv_open("UTF-8", "CP932");
-  if (out == reinterpret_cast<iconv_t>(-1)) return;
-  // Every byte and every pair, once: the output side then needs no iconv.
-  auto fill = [&](uint16_t code) {
-    char src[2];
-    size_t n = 0;
-    if (code > 0xFF) src[n++] = static_cast<char>(code >> 8);
-    src[n++] = static_cast<char>(code & 0xFF);
-    char dst[8];
-    char* ip = src;
-    char* op = dst;
-    size_t il = n, ol = sizeof dst;
-    iconv(out, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(out, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return;
-    size_t len = static_cast<size_t>(op - dst);
-    if (len == 0 || len > 3) return;
-    uint32_t v = static_cast<uint32_t>(len) << 24;
-    for (size_t i = 0; i < len; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(dst[i])) << (8 * i);
-    table_[code] = v;
-  };
-  for (unsigned b = 0; b < 0x100; ++b) {
-    if (!is_lead(static_cast<unsigned char>(b))) fill(static_cast<uint16_t>(b));
+namespace {
+
+// The UTF-8 bytes of a character of the Basic Multilingual Plane into buf;
+// their count.
+inline size_t encode_bmp(uint32_t c, char* buf) {
+  if (c < 0x80) {
+    buf[0] = static_cast<char>(c);
+    return 1;
   }
-  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!is_lead(static_cast<unsigned char>(lead))) continue;
-    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      if (is_trail(static_cast<unsigned char>(trail))) fill(static_cast<uint16_t>(lead << 8 | trail));
-    }
+  if (c < 0x800) {
+    buf[0] = static_cast<char>(0xC0 | c >> 6);
+    buf[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
   }
-  iconv_close(out);
+  buf[0] = static_cast<char>(0xE0 | c >> 12);
+  buf[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  buf[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
 }
 
-Utf8Codec::~Utf8Codec() {
-  if (to_sjis_) iconv_close(handle(to_sjis_));
-}
+}  // namespace
+
+Utf8Codec::Utf8Codec() : markers_(kMarkerCount), shapes_(kMarkerCount) {}
+
+Utf8Codec::~Utf8Codec() = default;
 
 Platform::PrivateShape Utf8Codec::marker_shape(uint16_t code) const {
   long i = marker_index(code);
@@ -557,125 +541,102 @@ const std::string* Utf8Codec::marker_text(uint16_t code) const {
   return &markers_[static_cast<size_t>(i)];
 }
 
-void Utf8Codec::put_marker(std::string_view original, std::string& out, Problem& problem) {
+uint16_t Utf8Codec::marker(std::string_view original, Problem& problem) {
   auto found = marker_of_.find(std::string(original));
-  uint16_t code = 0;
-  if (found != marker_of_.end()) {
-    code = found->second;
-  } else if (markers_used_ < kMarkerCount) {
+  if (found != marker_of_.end()) return found->second;
+  if (markers_used_ < kMarkerCount) {
     // From the top of the area down, away from the user's own characters.
     size_t index = kMarkerCount - 1 - markers_used_++;
-    code = marker_code(index);
+    uint16_t code = marker_code(index);
     markers_[index] = std::string(original);
     marker_of_.emplace(std::string(original), code);
     size_t n = utf8_sequence_bytes(original);
     uint32_t cp = n ? code_point(original, n) : 0xFFFD;
     shapes_[index] = {true, terminal_columns(cp), is_western_letter(cp)};
+    return code;
   }
-  if (code == 0) {
-    code = kGeta;
-    if (!problem.any) {
-      size_t n = utf8_sequence_bytes(original);
-      char text[64];
-      std::snprintf(text, sizeof text, "Character not in CP932: U+%04X",
-                    static_cast<unsigned>(n ? code_point(original, n) : 0xFFFD));
-      problem = {true, text};
-    }
+  if (!problem.any) {
+    size_t n = utf8_sequence_bytes(original);
+    char text[64];
+    std::snprintf(text, sizeof text, "Character not in CP932: U+%04X",
+                  static_cast<unsigned>(n ? code_point(original, n) : 0xFFFD));
+    problem = {true, text};
   }
-  out.push_back(static_cast<char>(code >> 8));
-  out.push_back(static_cast<char>(code & 0xFF));
-}
-
-void Utf8Codec::convert_run(std::string_view run, std::string& out, Problem& problem) {
-  char* ip = const_cast<char*>(run.data());
-  size_t il = run.size();
-  while (il > 0) {
-    if (!to_sjis_) {
-      out.append(ip, il);
-      return;
-    }
-    size_t old = out.size();
-    out.resize(old + il + 16);
-    char* op = out.data() + old;
-    size_t ol = il + 16;
-    size_t r = iconv(handle(to_sjis_), &ip, &il, &op, &ol);
-    int e = errno;
-    out.resize(static_cast<size_t>(op - out.data()));
-    if (r != static_cast<size_t>(-1)) break;
-    if (e == E2BIG) continue;
-    // A character CP932 lacks, or bytes that are no UTF-8.
-    size_t n = utf8_sequence_bytes(std::string_view(ip, il));
-    if (n > 0) {
-      put_marker(std::string_view(ip, n), out, problem);
-    } else {
-      if (!problem.any) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Invalid UTF-8 byte: 0x%02X",
-                      static_cast<unsigned>(static_cast<unsigned char>(*ip)));
-        problem = {true, text};
-      }
-      Problem ignored;
-      put_marker(kReplacement, out, ignored);
-      n = 1;
-    }
-    ip += n;
-    il -= n;
-  }
+  return kGeta;
 }
 
 void Utf8Codec::to_cp932(std::string_view s, std::string& out, Problem& problem) {
   const size_t start = out.size();
   const Problem before = problem;
-  convert_piece(s, out, problem);
-  // A character iconv writes as a look-alike (the yen sign as a backslash,
-  // the wave dash as the full-width tilde) would not come back as itself:
-  // such characters travel as markers too.
-  std::string back;
-  to_utf8(std::string_view(out).substr(start), back);
-  if (back == s) return;
+  if (convert(s, out, problem, false)) return;
+  // A character the converter would write as a look-alike (the yen sign as
+  // a backslash, the wave dash as the full-width tilde) would not come back
+  // as itself: such characters travel as markers too.  The text is taken
+  // again so that markers are handed out in the same order as when the
+  // look-alikes are found only after a first conversion.
   out.resize(start);
   problem = before;
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t n = utf8_sequence_bytes(s.substr(i));
-    if (n == 0) {
-      convert_piece(s.substr(i, 1), out, problem);  // reported there
-      ++i;
-      continue;
-    }
-    size_t mark = out.size();
-    convert_piece(s.substr(i, n), out, problem);
-    back.clear();
-    to_utf8(std::string_view(out).substr(mark), back);
-    if (back != s.substr(i, n)) {
-      out.resize(mark);
-      put_marker(s.substr(i, n), out, problem);
-    }
-    i += n;
-  }
+  convert(s, out, problem, true);
 }
 
-void Utf8Codec::convert_piece(std::string_view s, std::string& out, Problem& problem) {
-  // The characters U+E000-U+E757 would take codes of the markers' area:
-  // they become markers themselves.
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t j = s.find('\xEE', i);
-    if (j == std::string_view::npos) j = s.size();
-    convert_run(s.substr(i, j - i), out, problem);
-    if (j >= s.size()) break;
-    size_t n = utf8_sequence_bytes(s.substr(j));
-    if (n == 3 && code_point(s.substr(j), 3) <= 0xE757) {
-      put_marker(s.substr(j, 3), out, problem);
-      i = j + 3;
-    } else {
-      size_t k = j + 1;
-      while (k < s.size() && s[k] != '\xEE') ++k;
-      // Up to the next candidate, through iconv (which also judges s[j]).
-      convert_run(s.substr(j, k - j), out, problem);
-      i = k;
+bool Utf8Codec::convert(std::string_view s, std::string& out, Problem& problem,
+                        bool look_alikes) {
+  bool clean = true;
+  // Each byte of the text gives at most two bytes (a marker for a byte that
+  // is no UTF-8); the string is cut to what was written at the end.
+  const size_t start = out.size();
+  out.resize(start + 2 * s.size());
+  char* o = out.data() + start;
+  auto put = [&o](uint16_t code) {
+    if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    if (*p < 0x80) {  // ASCII is itself
+      *o++ = static_cast<char>(*p++);
+      continue;
     }
+    uint32_t cp = 0;
+    size_t n = 0;
+    // Three bytes, the form of Japanese text, decoded here; the rest by
+    // utf8_sequence_bytes.
+    if (*p >= 0xE0 && *p <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+        (p[2] & 0xC0) == 0x80) {
+      cp = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) n = 3;
+    } else {
+      std::string_view rest(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+      n = utf8_sequence_bytes(rest);
+      if (n > 0) cp = code_point(rest, n);
+    }
+    if (n == 0) {
+      if (!problem.any) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Invalid UTF-8 byte: 0x%02X", static_cast<unsigned>(*p));
+        problem = {true, text};
+      }
+      Problem ignored;
+      put(marker(kReplacement, ignored));
+      ++p;
+      continue;
+    }
+    // U+E000-U+E757 would take codes of the markers' area: they become
+    // markers themselves.
+    const uint16_t code =
+        cp >= 0xE000 && cp <= 0xE757 ? Cp932Codes::kNone : codes_.code_of(cp);
+    if (code < Cp932Codes::kLookAlike) {
+      put(code);
+    } else if (code == Cp932Codes::kLookAlike && !look_alikes) {
+      clean = false;
+    } else {
+      put(marker(std::string_view(reinterpret_cast<const char*>(p), n), problem));
+    }
+    p += n;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return clean;
 }
 
 std::string Utf8Codec::to_cp932(std::string_view utf8) {
@@ -692,32 +653,71 @@ void Utf8Codec::append_code(std::string& out, uint16_t code) const {
       return;
     }
   }
-  uint32_t v = table_[code];
-  size_t len = v >> 24;
-  if (len == 0) {
+  const uint32_t c = cp932_character(code);
+  if (c == kNoCharacter) {
     out += kReplacement;
     return;
   }
-  for (size_t i = 0; i < len; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  char buf[3];
+  out.append(buf, encode_bmp(c, buf));
+}
+
+size_t Utf8Codec::encode(uint16_t code, char* buf) const {
+  if (code >= 0xF040) {
+    if (const std::string* m = marker_text(code)) {
+      std::memcpy(buf, m->data(), m->size());
+      return m->size();
+    }
+  }
+  const uint32_t c = cp932_character(code);
+  if (c == kNoCharacter) {
+    std::memcpy(buf, kReplacement, 3);
+    return 3;
+  }
+  return encode_bmp(c, buf);
 }
 
 void Utf8Codec::put_code(Stream& s, uint16_t code) const {
-  if (code >= 0xF040) {
-    if (const std::string* m = marker_text(code)) {
-      s.write(*m);
-      return;
+  char buf[kMaxBytes];
+  const size_t n = encode(code, buf);
+  for (size_t k = 0; k < n; ++k) s.put_byte(static_cast<unsigned char>(buf[k]));
+}
+
+void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
+  char buf[1024];
+  size_t n = 0;
+  for (char c : bytes) {
+    if (n > sizeof buf - 2 * Utf8Codec::kMaxBytes) {
+      s.write(std::string_view(buf, n));
+      n = 0;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    if (lead_ != 0) {
+      const uint16_t lead = lead_;
+      lead_ = 0;
+      if (is_trail(b)) {
+        const auto code = static_cast<uint16_t>(lead << 8 | b);
+        // A character of the table straight away; markers and codes
+        // without a character through encode.
+        const uint32_t ch = code < 0xF040 ? cp932_character(code) : kNoCharacter;
+        n += ch != kNoCharacter ? encode_bmp(ch, buf + n) : codec_.encode(code, buf + n);
+        continue;
+      }
+      n += codec_.encode(lead, buf + n);
+    }
+    if (b < 0x80) {
+      buf[n++] = c;
+    } else if (is_lead(b)) {
+      lead_ = b;
+    } else {
+      n += codec_.encode(b, buf + n);
     }
   }
-  uint32_t v = table_[code];
-  size_t len = v >> 24;
-  if (len == 0) {
-    s.write(kReplacement);
-    return;
-  }
-  for (size_t i = 0; i < len; ++i) s.put_byte(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
+  s.write(std::string_view(buf, n));
 }
 
 void Utf8Codec::to_utf8(std::string_view s, std::string& out) const {
+  out.reserve(out.size() + s.size() + s.size() / 2);
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {

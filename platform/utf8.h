@@ -1,7 +1,7 @@
 // UTF-8 at the edges of the run.  The formatter itself works on Shift_JIS
 // (the CP932 repertoire) only; with --utf8 (or KOBCODE=utf8) text is
 // converted on its way in and the text bytes of the output on their way
-// out, through the C library's iconv.  Independently of that option, what
+// out, by the tables of platform/cp932.  Independently of that option, what
 // goes to a UTF-8 terminal for a person to read (error lines, messages,
 // the help screen) is shown in UTF-8.
 //
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sjis/sjis.h"
+#include "platform/cp932.h"
 #include "platform/platform.h"
 
 struct Context;
@@ -81,9 +82,6 @@ class Utf8Codec {
   Utf8Codec(const Utf8Codec&) = delete;
   Utf8Codec& operator=(const Utf8Codec&) = delete;
 
-  // False when the C library has no CP932 converter.
-  bool ok() const { return to_sjis_ != nullptr; }
-
   // What went wrong while text was read: the first problem of the text.
   struct Problem {
     bool any = false;
@@ -103,6 +101,9 @@ class Utf8Codec {
   void append_code(std::string& out, uint16_t code) const;
   // The same, straight into a stream.
   void put_code(Stream& s, uint16_t code) const;
+  // The same into buf, which has room for kMaxBytes; the count.
+  static constexpr size_t kMaxBytes = 4;
+  size_t encode(uint16_t code, char* buf) const;
 
   // The shape of the character a marker stands for (not known for a code
   // that is no marker in use).
@@ -112,15 +113,15 @@ class Utf8Codec {
   static constexpr uint16_t kMarkerFirst = 0xF040;
   static constexpr size_t kMarkerCount = 10 * 188;  // leads 0xF0-0xF9, 188 trails each
 
-  void convert_piece(std::string_view s, std::string& out, Problem& problem);
-  void convert_run(std::string_view run, std::string& out, Problem& problem);
-  void put_marker(std::string_view original, std::string& out, Problem& problem);
+  // Converts s; look-alikes become markers when look_alikes is on, else
+  // they are left out and the result is false.
+  bool convert(std::string_view s, std::string& out, Problem& problem, bool look_alikes);
+  // The marker of a character (its UTF-8 bytes), the geta mark when they
+  // are used up (a problem then).
+  uint16_t marker(std::string_view original, Problem& problem);
   const std::string* marker_text(uint16_t code) const;
 
-  void* to_sjis_ = nullptr;  // iconv_t from UTF-8 to CP932
-  // UTF-8 bytes of every code: bytes in the low 24 bits, their count in the
-  // high 8 (0: no form).  Indexed by byte or by lead × 256 + trail.
-  std::vector<uint32_t> table_;
+  Cp932Codes codes_;  // the code of each character, made on first use
   std::vector<std::string> markers_;                     // original bytes by marker index
   std::vector<Platform::PrivateShape> shapes_;           // their shapes, by marker index
   std::unordered_map<std::string, uint16_t> marker_of_;  // original bytes -> marker code
@@ -150,6 +151,8 @@ class Utf8Writer {
       codec_.put_code(s, b);
     }
   }
+  // put for each byte of a run, in fewer writes.
+  void put_run(Stream& s, std::string_view bytes);
   // A lead byte still waiting is written alone (before raw bytes).
   void settle(Stream& s) {
     if (lead_ == 0) return;

@@ -60,7 +60,6 @@ TEST(Utf8Sequence, JudgesWellFormedBytes) {
 
 TEST(Utf8Codec, ConvertsBothWays) {
   Utf8Codec codec;
-  ASSERT_TRUE(codec.ok());
   struct Case {
     std::string utf8, sjis;
   } cases[] = {
@@ -244,6 +243,37 @@ TEST(Utf8Writer, PairsLeadAndTrailBytes) {
   EXPECT_EQ(sys.out(), "A\xE3\x81\x82\xEF\xBD\xB1\xEF\xBF\xBD\n");
 }
 
+TEST(Utf8Writer, ARunGivesWhatItsBytesGiveOneByOne) {
+  Utf8Codec codec;
+  // 😀 takes a marker; the runs below split pairs and hold a lead byte
+  // before a byte that is no trail, a lone trail-range byte and the
+  // marker's own code.
+  const std::string marker = codec.to_cp932("\xF0\x9F\x98\x80");
+  const std::string text = "A\x82\xA0\xB1\x82\n\x93\xFA" + marker + "\x81\x7F\xA0\x80\xFC\xFC\xF0";
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    MemoryPlatform one, runs;
+    Utf8Writer a(codec), b(codec);
+    for (char c : text) a.put(one.std_out(), static_cast<unsigned char>(c));
+    a.settle(one.std_out());
+    b.put_run(runs.std_out(), std::string_view(text).substr(0, cut));
+    b.put_run(runs.std_out(), std::string_view(text).substr(cut));
+    b.settle(runs.std_out());
+    one.std_out().flush();
+    runs.std_out().flush();
+    ASSERT_EQ(runs.out(), one.out()) << "cut at " << cut;
+  }
+  // A run longer than the writer's buffer.
+  std::string kanji;
+  for (int i = 0; i < 3000; ++i) kanji += "\x93\xFA";
+  MemoryPlatform sys;
+  Utf8Writer w(codec);
+  w.put_run(sys.std_out(), kanji);
+  sys.std_out().flush();
+  std::string want;
+  for (int i = 0; i < 3000; ++i) want += "\xE6\x97\xA5";
+  EXPECT_EQ(sys.out(), want);
+}
+
 struct Utf8RunFixture : ::testing::Test {
   std::string run(const std::vector<std::string>& args) {
     Utf8Platform platform(sys, TextCode::kUtf8, false);
@@ -362,7 +392,6 @@ TEST(TerminalColumns, FollowTheEastAsianWidth) {
 
 TEST(Utf8Codec, MarkersKnowTheShapeOfTheirCharacter) {
   Utf8Codec codec;
-  if (!codec.ok()) GTEST_SKIP() << "no CP932 converter";
   std::string s = codec.to_cp932("\xC3\xB6\xF0\x9F\x98\x80");  // ö and 😀
   ASSERT_EQ(s.size(), 4u);
   auto code = [&](size_t i) {
