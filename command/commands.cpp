@@ -321,6 +321,12 @@ std::string FormatState::*const kLists[] = {
 
 void list_command(Context& cx, Param p, int which) {
   std::string FormatState::*field = kLists[which];
+  // The derived character sets are rebuilt at their next use, also when
+  // the parameter fails half-way.
+  struct Changed {
+    FormatState& fmt;
+    ~Changed() { ++fmt.lists_generation; }
+  } changed{cx.fmt};
   if (p.empty()) {
     FormatState defaults;
     cx.fmt.*field = defaults.*field;

@@ -121,6 +121,9 @@ struct FormatState {
   // Characters that are never split from the same character after them
   // (ku; the strict style fills it with the inseparable dashes and leaders).
   std::string kulist;
+  // Bumped whenever one of the lists above changes, so that the character
+  // sets derived from them (format/kinsoku.h) know when to rebuild.
+  uint64_t lists_generation = 0;
 
   // Command strings run when the embedded command symbols go on and off.
   std::string eson, ecoff;

@@ -164,6 +164,11 @@ void place_char(OutputLine& L, unsigned c, int width) {
   L.xpos = s + width;
 }
 
+// A kind-4 mark at column x, as add_mark makes it.
+inline void add_gap_at(OutputLine& L, int x) {
+  if (L.mark_count < kMaxStretchMarks) L.marks[L.mark_count++] = {static_cast<int16_t>(x), kMarkGap};
+}
+
 // Cuts an unwrapped line: the piece so far goes out without a line end.
 void cut_unwrapped(Context& cx) {
   cx.line.suppress_line_end = true;
@@ -331,6 +336,92 @@ void put_char(Context& cx, unsigned c) {
     break_line(cx, s);
     L.hangflag = false;
   }
+}
+
+bool composer_takes_runs(const Context& cx) {
+  const OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  if (L.prefix || L.starting || f.wlflag) return false;
+  if (f.pjflag && !f.pnflag) return false;
+  if (f.pwvalue != 0 && (decoration_in_force(cx, kDecorW) || decoration_in_force(cx, kDecorQ) ||
+                         decoration_in_force(cx, kDecorH)))
+    return false;
+  return true;
+}
+
+namespace {
+
+// put_run with and without the justification gaps, each a loop of its own.
+template <bool kGaps>
+RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& classes, unsigned prev) {
+  OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  // The last column a character may reach without an overflow (wrapping) or
+  // a cut (unwrapped), and without the full column table.
+  const int limit = std::min<int>(f.wflag ? f.width : kUnwrappedLimitCols, kColumnCount - 2);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  RunPlaced r;
+  int x = L.xpos;
+  unsigned pos = L.colpos[x];
+  int runs = L.run_count;
+  bool dbl_run = L.double_run;
+  size_t i = 0;
+  while (i < n && pos + kCharReserveBytes <= kLineBufferBytes) {
+    const unsigned char b = p[i];
+    const RunByte k = classes[b];
+    unsigned c;
+    if (k == RunByte::kSingle) {
+      if (x + 1 > limit) break;
+      c = b;
+      if (kGaps && justify_gap_between(cx, prev, c)) add_gap_at(L, x);
+      if (dbl_run) {
+        ++runs;
+        dbl_run = false;
+      }
+      L.buf[pos++] = b;
+      L.colpos[++x] = static_cast<uint16_t>(pos);
+      ++i;
+    } else if (k == RunByte::kLead && i + 1 < n && is_trail(p[i + 1])) {
+      c = static_cast<unsigned>(b) << 8 | p[i + 1];
+      if (c == 0x8140 || c == 0x8640 || is_private_code(c)) break;
+      const int w = is_half_width(c) ? 1 : 2;
+      if (x + w > limit) break;
+      if (kGaps && justify_gap_between(cx, prev, c)) add_gap_at(L, x);
+      if (!dbl_run) {
+        ++runs;
+        dbl_run = true;
+      }
+      if (w == 2) L.colpos[x + 1] = static_cast<uint16_t>(pos);
+      L.buf[pos] = b;
+      L.buf[pos + 1] = p[i + 1];
+      pos += 2;
+      x += w;
+      L.colpos[x] = static_cast<uint16_t>(pos);
+      i += 2;
+    } else {
+      break;
+    }
+    prev = c;
+    r.before_last = r.last;
+    r.last = c;
+    ++r.count;
+  }
+  if (r.count == 0) return r;
+  L.xpos = x;
+  L.run_count = runs;
+  L.double_run = dbl_run;
+  // Every character fitted, as the overflow test says of each.
+  if (f.wflag) L.hangflag = false;
+  r.bytes = i;
+  return r;
+}
+
+}  // namespace
+
+RunPlaced put_run(Context& cx, std::string_view bytes, const RunClasses& classes, bool gaps,
+                  unsigned prev) {
+  return gaps ? place_run<true>(cx, bytes, classes, prev) : place_run<false>(cx, bytes, classes, prev);
 }
 
 void put_control(Context& cx, unsigned c) {

@@ -94,6 +94,40 @@ inline bool is_half_width(const Context& cx, unsigned c) {
 
 // Appends one character; may split the line.
 void put_char(Context& cx, unsigned c);
+
+// --- The run layer's side of the composer. ---
+// What the first byte of a character says to the run layer: not for a run,
+// a one-byte character, or the lead byte of a pair.
+enum class RunByte : uint8_t { kStop, kSingle, kLead };
+using RunClasses = std::array<RunByte, 256>;
+
+// Whether put_run may stand for put_char now: the text of the line has
+// begun, no prefix is being written, and none of one-byte characters as
+// two-byte ones (pj), widening decorations (pw) or the byte budget (wl) is
+// in force.
+bool composer_takes_runs(const Context& cx);
+
+// What put_run placed: bytes taken, characters, and the codes of the last
+// two of them (0 when there were fewer).
+struct RunPlaced {
+  size_t bytes = 0;
+  int count = 0;
+  unsigned last = 0;
+  unsigned before_last = 0;
+};
+
+// Places the characters at the front of `bytes` exactly as put_char would,
+// as long as each is an ordinary one (a kSingle byte, or a kLead byte with a
+// trail byte making neither a blank nor a code of the user-defined area, whose
+// columns the platform decides) and
+// the line stays within its right limit (`width` when wrapping, the
+// unwrapped limit otherwise) and its buffers: so no character placed
+// overflows, splits or cuts the line.  Stops before the first other
+// character, which is left for put_char.
+// With `gaps`, each character is preceded by the justification gap the
+// other-character handler would add (prev: the character before the first).
+RunPlaced put_run(Context& cx, std::string_view bytes, const RunClasses& classes, bool gaps,
+                  unsigned prev);
 // Tab, line feed, vertical tab, form feed, carriage return; others go to put_char.
 void put_control(Context& cx, unsigned c);
 // n times put_control; blanks in `sz` mode become full-width blanks.

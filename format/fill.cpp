@@ -16,8 +16,8 @@ namespace {
 
 bool is_half_blank(unsigned c) { return c == 0x20 || c == 0x8640; }
 
-bool in_marks(std::string_view list, unsigned c) {
-  return is_full_width_mark(c) && in_list(list, c);
+bool in_marks(const Context& cx, CharList list, unsigned c) {
+  return is_full_width_mark(c) && in_char_list(cx, list, c);
 }
 
 unsigned ank(unsigned c) { return to_ank(static_cast<uint16_t>(c)); }
@@ -73,8 +73,8 @@ bool bullet_keeps_phase(Context& cx, unsigned c) {
   const FormatState& f = cx.fmt;
   OutputLine& L = cx.line;
   const unsigned prev = static_cast<unsigned>(cx.loop.prevc);
-  if (L.indsetflag || !f.aiflag || !in_list(f.kilist, c)) return false;
-  if (!(is_white(prev) || in_list(f.kilist, prev))) return false;
+  if (L.indsetflag || !f.aiflag || !in_char_list(cx, kSetKi, c)) return false;
+  if (!(is_white(prev) || in_char_list(cx, kSetKi, prev))) return false;
   if (f.width - 2 <= L.xpos) return false;
   if (is_half_width(cx, c) && is_white(prev)) return true;  // the blank that follows decides
   L.aindent = std::max(L.aindent, L.xpos);
@@ -128,7 +128,7 @@ void handle_half_blank(Context& cx) {
   const unsigned prev = static_cast<unsigned>(lp.prevc);
   if (!leading_blank_ignored(cx)) {
     const bool drop =
-        f.sjflag && !st.leading_blanks && (is_fill_blank(prev) || in_marks(f.kslist, prev));
+        f.sjflag && !st.leading_blanks && (is_fill_blank(prev) || in_marks(cx, kSetKs, prev));
     if (!drop) put_char(cx, static_cast<unsigned>(lp.curc));
   }
   if (st.leading_blanks) {
@@ -173,7 +173,7 @@ void handle_other(Context& cx) {
     // 2. A half-width blank before this character.
     bool done = false;
     if (f.sjflag) {
-      if (in_marks(f.kplist, c)) {
+      if (in_marks(cx, kSetKp, c)) {
         if (column_before_blank(cx) >= L.bindent) remove_trailing_blank(cx);
         done = true;
       } else if (f.keflag && is_sentence_end(cx, c)) {
@@ -193,8 +193,8 @@ void handle_other(Context& cx) {
   } else if (!is_half_blank(prev) && f.asflag && !st.leading_blanks) {
     // 3. A blank between Japanese and Western text.
     const bool needed =
-        (is_half_width(cx, prev) && !is_white(prev) && !in_list(f.kmlist, prev) && is_japanese(c)) ||
-        (is_japanese(prev) && is_half_width(cx, c) && !in_list(f.ktlist, c));
+        (is_half_width(cx, prev) && !is_white(prev) && !in_char_list(cx, kSetKm, prev) && is_japanese(c)) ||
+        (is_japanese(prev) && is_half_width(cx, c) && !in_char_list(cx, kSetKt, c));
     if (needed) {
       if (!f.ssflag) put_char(cx, 0x20);
       set_previous(cx.loop, 0x20);
@@ -209,6 +209,8 @@ void handle_other(Context& cx) {
   // 6. The leading-blank phase ends, unless a bullet keeps it.
   if (st.leading_blanks && !bullet_keeps_phase(cx, c)) st.leading_blanks = false;
 }
+
+void after_ordinary_run(Context& cx) { cx.fill.justify_before = cx.fmt.aflag || cx.fmt.abflag; }
 
 void handle_page_control(Context& cx) {
   begin_input_line(cx.loop);
@@ -339,9 +341,9 @@ bool paragraph_ends(Context& cx) {
   // 4. A command line.
   if (n == 0 && (first == f.mcmddot || (f.cmddot != 0 && first == f.cmddot))) return true;
   // 5. A bullet item.
-  if (rules34 && first > 0 && in_list(f.kilist, static_cast<unsigned>(first))) {
+  if (rules34 && first > 0 && in_char_list(cx, kSetKi, static_cast<unsigned>(first))) {
     if (first >= 0x100 || (second >= 0 && is_white(static_cast<unsigned>(second))) ||
-        (second > 0 && in_list(f.kilist, static_cast<unsigned>(second))))
+        (second > 0 && in_char_list(cx, kSetKi, static_cast<unsigned>(second))))
       return true;
   }
   // 6.

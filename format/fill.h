@@ -3,6 +3,8 @@
 // operations that end a line or a paragraph.
 #pragma once
 
+#include "format/kinsoku.h"
+
 struct Context;
 
 // Paragraph state of filling, owned by this module.  The character state
@@ -11,6 +13,7 @@ struct Context;
 struct FillState {
   bool leading_blanks = false;  // leading-blank phase of the paragraph
   bool justify_before = false;  // `a` or `ab` was on for the previous character
+  CharSets char_sets;           // the kinsoku lists as sets (format/kinsoku.h)
 };
 
 // Character handlers; each works on cx.loop.curc.
@@ -19,6 +22,10 @@ void handle_half_blank(Context& cx);  // 0x20, 0x8640
 void handle_full_blank(Context& cx);  // 0x8140
 void handle_line_feed(Context& cx);
 void handle_other(Context& cx);  // any character that is no blank or control
+// The run layer placed ordinary characters as the other-character handler
+// places them (outside the leading-blank phase): what the handler keeps of
+// them, the justify-before flag, follows `a` and `ab`.
+void after_ordinary_run(Context& cx);
 // Vertical tab, form feed, carriage return: start-of-line flags, then put_control.
 void handle_page_control(Context& cx);
 

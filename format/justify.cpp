@@ -16,7 +16,9 @@ bool is_mark_char(unsigned c) { return (c >= 0x8141 && c <= 0x824E) || c > 0xEA9
 
 bool is_ascii_white(unsigned c) { return c < 0x80 && is_space_byte(static_cast<unsigned char>(c)); }
 
-bool in_marks(std::string_view list, unsigned c) { return is_mark_char(c) && in_list(list, c); }
+bool in_marks(const Context& cx, CharList list, unsigned c) {
+  return is_mark_char(c) && in_char_list(cx, list, c);
+}
 
 // Columns the character at c takes, against its natural width.
 int widening(const Context& cx, int c) {
@@ -52,13 +54,15 @@ int next_mark(const Context& cx, int i) {
   return L.mark_count;
 }
 
-void add_justify_gap(Context& cx, unsigned prevc, unsigned c) {
-  const FormatState& f = cx.fmt;
+bool justify_gap_between(const Context& cx, unsigned prevc, unsigned c) {
   const bool prev_gap =
-      prevc == 0x20 || prevc == 0x8640 || prevc == 0x8140 || in_marks(f.kslist, prevc);
-  const bool gap = (prev_gap && !in_marks(f.kslist, c)) ||
-                   (in_marks(f.kplist, c) && !is_ascii_white(prevc) && !in_marks(f.kplist, prevc));
-  if (gap) add_mark(cx, cx.line.xpos, kMarkGap);
+      prevc == 0x20 || prevc == 0x8640 || prevc == 0x8140 || in_marks(cx, kSetKs, prevc);
+  return (prev_gap && !in_marks(cx, kSetKs, c)) ||
+         (in_marks(cx, kSetKp, c) && !is_ascii_white(prevc) && !in_marks(cx, kSetKp, prevc));
+}
+
+void add_justify_gap(Context& cx, unsigned prevc, unsigned c) {
+  if (justify_gap_between(cx, prevc, c)) add_mark(cx, cx.line.xpos, kMarkGap);
 }
 
 void justify(Context& cx) {

@@ -19,4 +19,6 @@ void set_justify_start(Context& cx);
 
 // The justification-gap step of the other-character handler: may add a
 // kind-4 mark at xpos before the character c is put after prevc.
+// Whether a kind-4 gap belongs between the characters prevc and c.
+bool justify_gap_between(const Context& cx, unsigned prevc, unsigned c);
 void add_justify_gap(Context& cx, unsigned prevc, unsigned c);

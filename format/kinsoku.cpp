@@ -43,12 +43,12 @@ bool rejected(const Context& cx, unsigned before, unsigned after) {
       !is_search_blank(after))
     return true;
   if (is_search_blank(before)) return true;
-  if (in_list(f.kmlist, before)) return true;
-  if (in_list(f.ktlist, after) || in_list(f.kdlist, after)) return true;
+  if (in_char_list(cx, kSetKm, before)) return true;
+  if (in_char_list(cx, kSetKt, after) || in_char_list(cx, kSetKd, after)) return true;
   if (is_word_char(cx, before) && is_word_char(cx, after)) return true;
   if (f.kjflag && is_half_width(cx, before) && !is_half_width(cx, after)) return true;
-  if (f.kkflag && !in_list(f.ktlist, before) && !in_list(f.kmlist, after)) return true;
-  if (before == after && in_list(f.kulist, before)) return true;
+  if (f.kkflag && !in_char_list(cx, kSetKt, before) && !in_char_list(cx, kSetKm, after)) return true;
+  if (before == after && in_char_list(cx, kSetKu, before)) return true;
   return false;
 }
 
@@ -56,12 +56,11 @@ bool rejected(const Context& cx, unsigned before, unsigned after) {
 // may not begin a line, for the blanks are dropped at the start of the
 // carried part and that character would begin it.
 bool closing_after_blanks(const Context& cx, int cur) {
-  const FormatState& f = cx.fmt;
   int c = cur;
   while (c < cx.line.xpos && is_search_blank(char_at_column(cx, c))) c = next_column(cx, c);
   if (c >= cx.line.xpos) return false;
   const unsigned first = to_ank(static_cast<uint16_t>(char_at_column(cx, c)));
-  return in_list(f.ktlist, first) || in_list(f.kdlist, first);
+  return in_char_list(cx, kSetKt, first) || in_char_list(cx, kSetKd, first);
 }
 
 // Whether the rules allow a split between the characters starting at
@@ -142,14 +141,75 @@ bool in_list(std::string_view list, unsigned code) {
   return sj_find(list, static_cast<SjCode>(code)) != kNpos;
 }
 
-bool is_word_char(const FormatState& fmt, unsigned c) {
-  if (c < 0x100) {
-    if (!fmt.kcflag && is_alnum_byte(static_cast<unsigned char>(c))) return true;
-  } else if (!fmt.knflag) {
-    const SjCode s = static_cast<SjCode>(c);
-    if (sj_is_zen_alpha(s) || sj_is_zen_digit(s) || (c >= 0x839F && c <= 0x849E)) return true;
+namespace {
+
+const std::string& list_text(const FormatState& f, CharList list) {
+  switch (list) {
+    case kSetKt: return f.ktlist;
+    case kSetKd: return f.kdlist;
+    case kSetKm: return f.kmlist;
+    case kSetKa: return f.kalist;
+    case kSetKi: return f.kilist;
+    case kSetKs: return f.kslist;
+    case kSetKp: return f.kplist;
+    case kSetKu: break;
   }
-  return in_list(fmt.kalist, c);
+  return f.kulist;
+}
+
+// Marks the characters of the text as in_list reads it: a lead byte takes
+// the next byte along whatever it is, and the text ends at a NUL.
+void mark_list(std::array<uint8_t, 0x10000>& bits, std::string_view text, uint8_t bit) {
+  for (size_t p = 0; p < text.size() && text[p] != 0;) {
+    const auto b = static_cast<unsigned char>(text[p]);
+    unsigned code = b;
+    if (is_lead(b)) {
+      if (p + 1 >= text.size() || text[p + 1] == 0) break;
+      code = b << 8 | static_cast<unsigned char>(text[p + 1]);
+      p += 2;
+    } else {
+      ++p;
+    }
+    bits[code] |= bit;
+  }
+}
+
+const std::array<uint8_t, 0x10000>& char_sets(const Context& cx) {
+  const CharSets& sets = cx.fill.char_sets;
+  const FormatState& f = cx.fmt;
+  if (sets.bits && sets.generation == f.lists_generation) return *sets.bits;
+  if (!sets.bits) sets.bits = std::make_unique<std::array<uint8_t, 0x10000>>();
+  auto& bits = *sets.bits;
+  bits.fill(0);
+  for (CharList l : {kSetKt, kSetKd, kSetKm, kSetKa, kSetKi, kSetKs, kSetKp, kSetKu})
+    mark_list(bits, list_text(f, l), l);
+  bits[0] = 0;
+  sets.generation = f.lists_generation;
+  return bits;
+}
+
+}  // namespace
+
+bool in_char_list(const Context& cx, CharList list, unsigned code) {
+  if (!fast_layers(cx)) return in_list(list_text(cx.fmt, list), code);
+  if (code == 0) return false;
+  return (char_sets(cx)[static_cast<uint16_t>(code)] & list) != 0;
+}
+
+namespace {
+
+// Word characters by their class alone, before kalist.
+bool word_char_by_class(const FormatState& fmt, unsigned c) {
+  if (c < 0x100) return !fmt.kcflag && is_alnum_byte(static_cast<unsigned char>(c));
+  if (fmt.knflag) return false;
+  const SjCode s = static_cast<SjCode>(c);
+  return sj_is_zen_alpha(s) || sj_is_zen_digit(s) || (c >= 0x839F && c <= 0x849E);
+}
+
+}  // namespace
+
+bool is_word_char(const FormatState& fmt, unsigned c) {
+  return word_char_by_class(fmt, c) || in_list(fmt.kalist, c);
 }
 
 bool is_word_char(const Context& cx, unsigned c) {
@@ -157,7 +217,7 @@ bool is_word_char(const Context& cx, unsigned c) {
     const Platform::PrivateShape shape = cx.sys.private_shape(static_cast<uint16_t>(c));
     if (shape.known && shape.columns <= 1 && shape.letter && !cx.fmt.kcflag) return true;
   }
-  return is_word_char(cx.fmt, c);
+  return word_char_by_class(cx.fmt, c) || in_char_list(cx, kSetKa, c);
 }
 
 bool overflow_splits(Context& cx, unsigned c, int s) {
@@ -170,7 +230,7 @@ bool overflow_splits(Context& cx, unsigned c, int s) {
   if (f.koflag || f.kxflag || L.hangflag || s > f.width) return true;
   const unsigned a = to_ank(static_cast<uint16_t>(c));
   if (a == 0x20 || a == 0x8640 || a == 9 || a == 0x8140 ||
-      (in_list(f.ktlist, a) && !in_list(f.kdlist, a))) {
+      (in_char_list(cx, kSetKt, a) && !in_char_list(cx, kSetKd, a))) {
     L.hangflag = true;
     return false;
   }

@@ -3,10 +3,36 @@
 // chooses where an overflowing line is split.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 struct Context;
 struct FormatState;
+
+// The character lists as sets: one bit per list for every character code,
+// derived from the list texts and rebuilt when they change.
+enum CharList : uint8_t {
+  kSetKt = 0x01,
+  kSetKd = 0x02,
+  kSetKm = 0x04,
+  kSetKa = 0x08,
+  kSetKi = 0x10,
+  kSetKs = 0x20,
+  kSetKp = 0x40,
+  kSetKu = 0x80,
+};
+// A cache of the list texts, filled at its first use through a const
+// context: rebuilding it changes nothing a reader could see.
+struct CharSets {
+  mutable std::unique_ptr<std::array<uint8_t, 0x10000>> bits;  // allocated at the first use
+  mutable uint64_t generation = 0;  // FormatState::lists_generation they were built from
+};
+
+// Whether the code belongs to the list: in_list of the list text, answered
+// from the sets (the text itself on the reference path).
+bool in_char_list(const Context& cx, CharList list, unsigned code);
 
 // Puts the default contents of ktlist ... kplist into the format state.
 void set_default_kinsoku_lists(FormatState& fmt);

@@ -10,7 +10,10 @@
 #include "input/reader.h"
 #include "input/width_step.h"
 #include "output/writer.h"
+#include "platform/platform.h"
+#include "replace/definitions.h"
 #include "replace/matcher.h"
+#include "sjis/sjis.h"
 #include "sjis/width.h"
 #include "system/interrupt.h"
 
@@ -90,6 +93,82 @@ void finish_input(Context& cx) {
 // Errors reported while the last line is written before the input is given up.
 constexpr int kFinishTries = 2;
 
+// --- The run layer. ---
+// Runs of ordinary characters go from the stream buffer straight into the
+// output line.  The character path stays the definition: a run is taken only
+// while every character of it would go through read_char, past the
+// replacement hook untouched, to the other-character handler and put_char
+// without anything happening but its placing and the end-of-character
+// bookkeeping; the first character that asks for more is left unread.
+
+// The byte classes: controls, blanks and control-Z end a run, and so does
+// the first byte of a replacement key while the replacements are on; lead
+// bytes of the user-defined area too (their columns are the platform's).
+const RunClasses& run_classes(Context& cx) {
+  RunTable& t = cx.in.run_table;
+  const bool r = cx.fmt.rflag != 0;
+  const DefList& defs = cx.repl.main;
+  if (t.built && t.rflag == r && t.defs_generation == defs.generation) return t.classes;
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    RunByte k = RunByte::kSingle;
+    if (b <= 0x20) {
+      k = RunByte::kStop;
+    } else if (is_lead(byte)) {
+      k = is_private_code(b << 8 | 0x40) ? RunByte::kStop : RunByte::kLead;
+    }
+    // The replacement hook looks a character up by its folded first byte.
+    if (r && defs.by_key[ascii_upper(byte)] != nullptr) k = RunByte::kStop;
+    t.classes[b] = k;
+  }
+  t.rflag = r;
+  t.defs_generation = defs.generation;
+  t.built = true;
+  return t.classes;
+}
+
+// The settings and the state under which a character the run layer takes
+// would change nothing but what put_run and take_run do.
+bool loop_takes_runs(const Context& cx, unsigned char first) {
+  const FormatState& f = cx.fmt;
+  const FillState& fl = cx.fill;
+  const LoopState& lp = cx.loop;
+  const InputState& in = cx.in;
+  if (!pushback_empty(in) || in.limited || in.literal_next) return false;
+  if (cx.drv.input_terminal || f.nkflag) return false;
+  // The spacing rules and the justification gaps look at each character.
+  if (fl.leading_blanks || f.asflag) return false;
+  if ((f.sjflag || f.ssflag) && (lp.prevc == 0x20 || lp.prevc == 0x8640)) return false;
+  if (f.rflag) {
+    if (f.czvalue != 0 || cx.repl.main.by_key[0] != nullptr) return false;
+    if (lp.solflag && f.mcmddot != 255 && !f.bflag && first == f.mcmddot) return false;
+  }
+  return composer_takes_runs(cx);
+}
+
+// Takes a run of ordinary characters; false when there is none to take.
+// The interrupt key and the step budget are polled once per run by the loop.
+bool take_run(Context& cx) {
+  InputState& in = cx.in;
+  Stream& st = cx.drv.input != nullptr ? *cx.drv.input : cx.sys.std_in();
+  if (in.ended_stream == &st) return false;
+  const std::string_view buf = st.buffered();
+  if (buf.empty() || !loop_takes_runs(cx, static_cast<unsigned char>(buf[0]))) return false;
+  LoopState& lp = cx.loop;
+  const bool justifying = cx.fmt.aflag || cx.fmt.abflag;
+  const RunPlaced r = put_run(cx, buf, run_classes(cx), justifying || cx.fill.justify_before,
+                              static_cast<unsigned>(lp.prevc));
+  if (r.count == 0) return false;
+  st.skip(r.bytes);
+  // What the other-character handler and the end of each character would
+  // have left.
+  text_on_input_line(lp);
+  after_ordinary_run(cx);
+  lp.prev2c = r.count >= 2 ? static_cast<int>(r.before_last) : lp.prevc;
+  lp.prevc = lp.curc = static_cast<int>(r.last);
+  return true;
+}
+
 }  // namespace
 
 void assign_loop_variable(LoopState& s, LoopVariable v, long value) {
@@ -103,8 +182,10 @@ void assign_loop_variable(LoopState& s, LoopVariable v, long value) {
 
 void line_loop(Context& cx) {
   LoopState& f = cx.loop;
+  const bool fast = fast_layers(cx);
   for (;;) {
     poll_break(cx);
+    if (fast && take_run(cx)) continue;
     f.curc = read_char(cx);
     if (f.curc == -1) return;
     if (cx.fmt.rflag) {

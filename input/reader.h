@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/composer.h"
+
 struct Context;
 class Stream;
 
@@ -30,6 +32,15 @@ inline constexpr int kMaxTextDepth = 200;
 // Option bits of read_ahead.
 inline constexpr unsigned kAheadPastLineEnds = 1;  // read on past line feeds up to the limit
 inline constexpr unsigned kAheadToLineEnd = 2;     // read on past the limit to the line end
+
+// The line loop's run layer: byte classes of the first bytes of characters,
+// derived from the replacement keys in force and rebuilt when they change.
+struct RunTable {
+  RunClasses classes{};
+  uint64_t defs_generation = 0;  // DefList::generation they were built from
+  bool rflag = false;            // built with the replacements on
+  bool built = false;
+};
 
 struct InputState {
   // Pending text runs from pbpos to the end of the area; empty when
@@ -66,6 +77,8 @@ struct InputState {
   // Set by the escape symbol and by a width conversion that split a
   // character: the next character bypasses the replacement definitions.
   bool literal_next = false;
+
+  RunTable run_table;  // the run layer's byte classes (line_loop.cpp)
 };
 
 // Next character code: one byte, or lead*256+trail for a double-byte

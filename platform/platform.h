@@ -66,6 +66,15 @@ class Stream {
     return get_slow();
   }
 
+  // The bytes read from the backend and not yet taken, as they stand (a CR
+  // of text mode among them not yet paired with its LF); skip(n) takes n of
+  // them.  For readers that take runs of ordinary bytes at once.
+  std::string_view buffered() const {
+    return rpos_ < rend_ ? std::string_view(rbuf_.get() + rpos_, rend_ - rpos_)
+                         : std::string_view();
+  }
+  void skip(size_t n) { rpos_ += n; }
+
   // Reads one line of at most limit bytes into line (without the limit the
   // line feed is kept); false at end of data with nothing read.
   bool get_line(std::string& line, size_t limit);

@@ -102,6 +102,7 @@ void forget_type(Context& cx, const ReplaceDef& def) {
 void rebuild_index(DefList& list) {
   list.by_key.fill(nullptr);
   for (auto& b : list.buckets) list.by_key[b->key] = b.get();
+  ++list.generation;
 }
 
 // Deletes a definition; returns whether one was found.
@@ -140,6 +141,7 @@ DefBucket& bucket_for(DefList& list, uint8_t key) {
   DefBucket* raw = b.get();
   list.buckets.insert(list.buckets.begin() + static_cast<long>(pos), std::move(b));
   list.by_key[key] = raw;
+  ++list.generation;
   return *raw;
 }
 
@@ -382,6 +384,7 @@ void clear_list(Context& cx, bool symbol_list) {
   DefList& list = symbol_list ? cx.repl.symbols : cx.repl.main;
   list.buckets.clear();
   list.by_key.fill(nullptr);
+  ++list.generation;
   if (!symbol_list) cx.fmt.cmddot = 0;
 }
 

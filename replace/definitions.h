@@ -65,6 +65,9 @@ struct DefBucket {
 struct DefList {
   std::vector<std::unique_ptr<DefBucket>> buckets;
   std::array<DefBucket*, 256> by_key{};
+  // Bumped whenever by_key changes, so that tables derived from it (the
+  // line loop's byte classes) know when to rebuild.
+  uint64_t generation = 0;
 };
 
 struct ReplState {

@@ -92,6 +92,20 @@ SETS = [
     ("utf8 fill 60*", "ja8", ["--utf8", "-f", "-w60"]),
     ("utf8 fill mixed", "mixed8", ["--utf8", "-f", "-w60"]),
     ("utf8 aj paging", "ja8", ["--utf8", "-f", "-w40", "-aj"] + HEADER),
+    # What the run layer must hand back: widened characters, one-byte
+    # characters as two-byte ones, lists of every kind, replacement keys
+    # among common characters, and lines past the unwrapped limit.
+    ("widening pw1", "ja", ["-f", "-w60", "-pw1", "-r/\x81u/<w>/1w/\x81v/<\\/w>/1W/"]),
+    ("widening pw2 h", "mixed", ["-f", "-w60", "-pw2", "-r/(/<h>/1h/)/<\\/h>/1H/"]),
+    ("pj without JIS", "mixed", ["-pj", "-f", "-w60"]),
+    ("every character list", "mixed",
+     ["-f", "-w60", "-aj", "-ai", "-sj", "-ka=\x81[", "-ku=\x81\x63", "-ks=\x81B\x81A",
+      "-kp=\x81u", "-ki=\x81E", "-kt=\x81B\x81A\x81[", "-km=\x81u("]),
+    ("replacement keys of common characters", "ja",
+     ["-f", "-w60", "-r/\x82\xcc/NO/", "-r/\x81B/./", "-r/e/E/"]),
+    ("long lines unwrapped", "long", []),
+    ("long lines w200", "long", ["-w200"]),
+    ("long lines fill 250 aj", "long", ["-f", "-w250", "-aj"]),
 ]
 
 
@@ -135,14 +149,35 @@ def with_commands(lines):
     return out
 
 
+def joined(lines):
+    """Each paragraph on one line, so that lines reach the unwrapped limit
+    and the ends of the column table and the line buffer."""
+    out = []
+    para = []
+    for line in lines:
+        if line.strip():
+            para.append(line.rstrip(b"\r\n"))
+        else:
+            if para:
+                out.append(b"".join(para) + b"\n")
+                para = []
+            out.append(line)
+    if para:
+        out.append(b"".join(para) + b"\n")
+    return out
+
+
 def make_input(tmp, corpus, name, kind, index, full):
     source = {"ja": "ja-prose.sjis", "mixed": "mixed.sjis", "ja8": "ja-prose.utf8",
-              "mixed8": "mixed.utf8", "tabs": "ja-prose.sjis", "cmds": "ja-prose.sjis"}[kind]
+              "mixed8": "mixed.utf8", "tabs": "ja-prose.sjis", "cmds": "ja-prose.sjis",
+              "long": "ja-prose.sjis"}[kind]
     with open(os.path.join(corpus, source), "rb") as f:
         lines = f.readlines()
     lines = slice_lines(lines, index, full or name.endswith("*"))
     if kind == "tabs":
         lines = with_tabs(lines)
+    elif kind == "long":
+        lines = joined(lines)
     elif kind == "cmds":
         lines = with_commands(lines)
     path = os.path.join(tmp, "in%02d.txt" % index)
