@@ -411,6 +411,14 @@ int PosixPlatform::run_command(std::string_view command) {
 
 void PosixPlatform::install_break() {
   if (st_->break_installed) return;
+  // A program started with the key ignored (a job run with "&" by a
+  // script) keeps it ignored, as the terminating signals stay ignored too:
+  // the key meant for the foreground does not end it.
+  struct sigaction now {};
+  if (::sigaction(SIGINT, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+    install_cleanup_signals();
+    return;
+  }
   struct sigaction sa {};
   sa.sa_handler = on_interrupt;
   sigemptyset(&sa.sa_mask);
