@@ -164,7 +164,13 @@ double bi_expr(Context& cx, const BuiltinArgs& a, std::string& out) {
   int e = nargs(cx) > 1 ? m % 100 : 3;
   if (e < 0 || e == 4 || e > 5) return put_count(out, 0);
   if (e == 5) return put_count(out, static_cast<long>(word_end(cx, a.text1, 0)));
-  return put_count(out, static_cast<long>(scan_expression(cx, a.text1, e, m >= 100 ? 0 : 2)));
+  // The user's mode: 0 a comma list, 1 an assignment, 2 and 3 a primary;
+  // from 100 on, a malformed expression is reported.
+  const EvalMode mode = e == 0   ? EvalMode::kCommaList
+                        : e == 1 ? EvalMode::kAssignment
+                                 : EvalMode::kPrimary;
+  const ScanErrors errors = m >= 100 ? ScanErrors::kReport : ScanErrors::kSilentNone;
+  return put_count(out, static_cast<long>(scan_expression(cx, a.text1, mode, errors)));
 }
 
 // --- Substrings ---

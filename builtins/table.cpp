@@ -33,55 +33,70 @@ double bi_atan2(Context&, const BuiltinArgs& a, std::string&) {
 
 }  // namespace
 
+using enum Signature;
+
 const Builtin kBuiltins[] = {
-    // class 2: output, num1
-    {"arg", 2, bi_arg}, {"$", 2, bi_arg}, {"argtyp", 2, bi_argtyp}, {"get", 2, bi_get},
-    {"read", 2, bi_read}, {"srand", 2, bi_srand}, {"inkey", 2, bi_inkey}, {"exit", 2, bi_exit},
-    {"time", 2, bi_time}, {"valtime", 2, bi_valtime}, {"setind", 2, bi_setind},
-    {"setaj", 2, bi_setaj}, {"cutsp", 2, bi_cutsp}, {"int86x", 2, bi_int86x},
-    {"segread", 2, bi_segread},
-    // class 3: output, num1, num2
-    {"chr", 3, bi_chr}, {"poke", 3, bi_poke}, {"pokeb", 3, bi_pokeb}, {"peekstr", 3, bi_peekstr},
-    // class 4: num1 -> number
-    {"int", 4, bi_int}, {"abs", 4, bi_abs}, {"rand", 4, bi_rand}, {"sval", 4, bi_sval},
-    {"peek", 4, bi_peek}, {"peekb", 4, bi_peekb}, {"acos", 4, bi_acos}, {"asin", 4, bi_asin},
-    {"atan", 4, bi_atan}, {"ceil", 4, bi_ceil}, {"cos", 4, bi_cos}, {"exp", 4, bi_exp},
-    {"floor", 4, bi_floor}, {"log", 4, bi_log}, {"log10", 4, bi_log10}, {"sin", 4, bi_sin},
-    {"sqrt", 4, bi_sqrt}, {"tan", 4, bi_tan}, {"trunc", 4, bi_trunc}, {"round", 4, bi_round},
-    // class 5: num1, num2 -> number
-    {"ioport", 5, bi_ioport}, {"ioportb", 5, bi_ioportb}, {"atan2", 5, bi_atan2},
-    // class 6: output, text1
-    {"upr", 6, bi_upr}, {"lwr", 6, bi_lwr}, {"cap", 6, bi_cap}, {"cap1", 6, bi_cap1},
-    {"zen", 6, bi_zen}, {"zen2", 6, bi_zen2}, {"zen3", 6, bi_zen3}, {"han", 6, bi_han},
-    {"han2", 6, bi_han2}, {"han3", 6, bi_han3}, {"jis", 6, bi_jis}, {"eval", 6, bi_eval},
-    {"env", 6, bi_env}, {"num", 6, bi_num}, {"cmd", 6, bi_cmd}, {"_", 6, bi_command},
-    {"fp", 6, bi_fp}, {"fb", 6, bi_fb}, {"exist", 6, bi_exist}, {"input", 6, bi_input},
-    {"eof", 6, bi_eof}, {"close", 6, bi_close}, {"msg", 6, bi_msg}, {"error", 6, bi_error},
-    {"ferror", 6, bi_ferror}, {"settime", 6, bi_settime}, {"timeval", 6, bi_timeval},
-    {"strz", 6, bi_strz}, {"defined", 6, bi_defined},
-    // class 7: output, text1, len1
-    {"len", 7, bi_len}, {"jlen", 7, bi_jlen}, {"quo", 7, bi_quo}, {"quo2", 7, bi_quo2},
-    {"unq", 7, bi_unq}, {"evalf", 7, bi_evalf}, {"kan", 7, bi_kan}, {"write", 7, bi_write},
-    {"writeln", 7, bi_writeln}, {"cwrite", 7, bi_cwrite}, {"put", 7, bi_put},
-    {"cput", 7, bi_cput}, {"unget", 7, bi_unget}, {"text", 7, bi_text}, {"mtext", 7, bi_mtext},
-    {"identity", 7, bi_identity},
-    // class 8: output, text1, len1, int1
-    {"rep", 8, bi_rep}, {"fil", 8, bi_fil}, {"btom", 8, bi_btom}, {"mtob", 8, bi_mtob},
-    {"expr", 8, bi_expr}, {"rpl", 8, bi_rpl}, {"val", 8, bi_val}, {"hex", 8, bi_hex},
-    {"varadr", 8, bi_varadr},
-    // class 9: output, text1, len1, int1, int2
-    {"code", 9, bi_code}, {"substr", 9, bi_substr}, {"bsubstr", 9, bi_bsubstr},
-    {"jsubstr", 9, bi_jsubstr}, {"rsubstr", 9, bi_rsubstr}, {"brsubstr", 9, bi_brsubstr},
-    {"jrsubstr", 9, bi_jrsubstr},
-    // class 10: output, text1, text2, len1, len2
-    {"index", 10, bi_index}, {"bindex", 10, bi_bindex}, {"jindex", 10, bi_jindex},
-    {"cvt", 10, bi_cvt}, {"strspn", 10, bi_strspn}, {"strcspn", 10, bi_strcspn},
-    {"strrspn", 10, bi_strrspn}, {"strrcspn", 10, bi_strrcspn}, {"jstrspn", 10, bi_jstrspn},
-    {"jstrcspn", 10, bi_jstrcspn}, {"jstrrspn", 10, bi_jstrrspn}, {"jstrrcspn", 10, bi_jstrrcspn},
-    {"ltrim", 10, bi_ltrim}, {"rtrim", 10, bi_rtrim}, {"trim", 10, bi_trim}, {"fn", 10, bi_fn},
-    {"fe", 10, bi_fe}, {"pokestr", 10, bi_pokestr},
-    // class 11: output, text1, text2, len1, len2, int1
-    {"comma", 11, bi_comma},
+    // one number, a text result
+    {"arg", kNumber, bi_arg}, {"$", kNumber, bi_arg}, {"argtyp", kNumber, bi_argtyp},
+    {"get", kNumber, bi_get}, {"read", kNumber, bi_read}, {"srand", kNumber, bi_srand},
+    {"inkey", kNumber, bi_inkey}, {"exit", kNumber, bi_exit}, {"time", kNumber, bi_time},
+    {"valtime", kNumber, bi_valtime}, {"setind", kNumber, bi_setind}, {"setaj", kNumber, bi_setaj},
+    {"cutsp", kNumber, bi_cutsp}, {"int86x", kNumber, bi_int86x}, {"segread", kNumber, bi_segread},
+    // two numbers, a text result
+    {"chr", kTwoNumbers, bi_chr}, {"poke", kTwoNumbers, bi_poke}, {"pokeb", kTwoNumbers, bi_pokeb},
+    {"peekstr", kTwoNumbers, bi_peekstr},
+    // one number, a number result
+    {"int", kNumberToNumber, bi_int}, {"abs", kNumberToNumber, bi_abs},
+    {"rand", kNumberToNumber, bi_rand}, {"sval", kNumberToNumber, bi_sval},
+    {"peek", kNumberToNumber, bi_peek}, {"peekb", kNumberToNumber, bi_peekb},
+    {"acos", kNumberToNumber, bi_acos}, {"asin", kNumberToNumber, bi_asin},
+    {"atan", kNumberToNumber, bi_atan}, {"ceil", kNumberToNumber, bi_ceil},
+    {"cos", kNumberToNumber, bi_cos}, {"exp", kNumberToNumber, bi_exp},
+    {"floor", kNumberToNumber, bi_floor}, {"log", kNumberToNumber, bi_log},
+    {"log10", kNumberToNumber, bi_log10}, {"sin", kNumberToNumber, bi_sin},
+    {"sqrt", kNumberToNumber, bi_sqrt}, {"tan", kNumberToNumber, bi_tan},
+    {"trunc", kNumberToNumber, bi_trunc}, {"round", kNumberToNumber, bi_round},
+    // two numbers, a number result
+    {"ioport", kTwoNumbersToNumber, bi_ioport}, {"ioportb", kTwoNumbersToNumber, bi_ioportb},
+    {"atan2", kTwoNumbersToNumber, bi_atan2},
+    // one text
+    {"upr", kText, bi_upr}, {"lwr", kText, bi_lwr}, {"cap", kText, bi_cap},
+    {"cap1", kText, bi_cap1}, {"zen", kText, bi_zen}, {"zen2", kText, bi_zen2},
+    {"zen3", kText, bi_zen3}, {"han", kText, bi_han}, {"han2", kText, bi_han2},
+    {"han3", kText, bi_han3}, {"jis", kText, bi_jis}, {"eval", kText, bi_eval},
+    {"env", kText, bi_env}, {"num", kText, bi_num}, {"cmd", kText, bi_cmd},
+    {"_", kText, bi_command}, {"fp", kText, bi_fp}, {"fb", kText, bi_fb},
+    {"exist", kText, bi_exist}, {"input", kText, bi_input}, {"eof", kText, bi_eof},
+    {"close", kText, bi_close}, {"msg", kText, bi_msg}, {"error", kText, bi_error},
+    {"ferror", kText, bi_ferror}, {"settime", kText, bi_settime}, {"timeval", kText, bi_timeval},
+    {"strz", kText, bi_strz}, {"defined", kText, bi_defined},
+    // one text, whose length counts
+    {"len", kText, bi_len}, {"jlen", kText, bi_jlen}, {"quo", kText, bi_quo},
+    {"quo2", kText, bi_quo2}, {"unq", kText, bi_unq}, {"evalf", kText, bi_evalf},
+    {"kan", kText, bi_kan}, {"write", kText, bi_write}, {"writeln", kText, bi_writeln},
+    {"cwrite", kText, bi_cwrite}, {"put", kText, bi_put}, {"cput", kText, bi_cput},
+    {"unget", kText, bi_unget}, {"text", kText, bi_text}, {"mtext", kText, bi_mtext},
+    {"identity", kText, bi_identity},
+    // a text and a number
+    {"rep", kTextNumber, bi_rep}, {"fil", kTextNumber, bi_fil}, {"btom", kTextNumber, bi_btom},
+    {"mtob", kTextNumber, bi_mtob}, {"expr", kTextNumber, bi_expr}, {"rpl", kTextNumber, bi_rpl},
+    {"val", kTextNumber, bi_val}, {"hex", kTextNumber, bi_hex}, {"varadr", kTextNumber, bi_varadr},
+    // a text and two numbers
+    {"code", kTextTwoNumbers, bi_code}, {"substr", kTextTwoNumbers, bi_substr},
+    {"bsubstr", kTextTwoNumbers, bi_bsubstr}, {"jsubstr", kTextTwoNumbers, bi_jsubstr},
+    {"rsubstr", kTextTwoNumbers, bi_rsubstr}, {"brsubstr", kTextTwoNumbers, bi_brsubstr},
+    {"jrsubstr", kTextTwoNumbers, bi_jrsubstr},
+    // two texts
+    {"index", kTwoTexts, bi_index}, {"bindex", kTwoTexts, bi_bindex},
+    {"jindex", kTwoTexts, bi_jindex}, {"cvt", kTwoTexts, bi_cvt}, {"strspn", kTwoTexts, bi_strspn},
+    {"strcspn", kTwoTexts, bi_strcspn}, {"strrspn", kTwoTexts, bi_strrspn},
+    {"strrcspn", kTwoTexts, bi_strrcspn}, {"jstrspn", kTwoTexts, bi_jstrspn},
+    {"jstrcspn", kTwoTexts, bi_jstrcspn}, {"jstrrspn", kTwoTexts, bi_jstrrspn},
+    {"jstrrcspn", kTwoTexts, bi_jstrrcspn}, {"ltrim", kTwoTexts, bi_ltrim},
+    {"rtrim", kTwoTexts, bi_rtrim}, {"trim", kTwoTexts, bi_trim}, {"fn", kTwoTexts, bi_fn},
+    {"fe", kTwoTexts, bi_fe}, {"pokestr", kTwoTexts, bi_pokestr},
+    // two texts and a number
+    {"comma", kTwoTextsNumber, bi_comma},
 };
 
 const int kBuiltinCount = static_cast<int>(sizeof kBuiltins / sizeof kBuiltins[0]);

@@ -1,5 +1,5 @@
-// The built-in function table: one static array of name, signature class
-// and handler, searched in order by exact name.
+// The built-in function table: one static array of name, signature and
+// handler, searched in order by exact name.
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 
 struct Context;
 
-// Arguments as the signature class delivers them.  text1/text2 are the
+// Arguments as the signature delivers them.  text1/text2 are the
 // argument texts (their sizes are len1/len2); int1/int2 the 16-bit forms
 // of num1/num2 (truncated when within -32767..32767, else 0).  The count
 // of arguments given is cx.eval.nargs.
@@ -17,22 +17,62 @@ struct BuiltinArgs {
   int int1 = 0, int2 = 0;
 };
 
-// Every handler has this shape.  A text handler (classes 1-3 and 6-12)
-// appends its result to out and returns 0; a number handler (classes 4
-// and 5) returns its result and leaves out alone.
+// What a built-in takes and gives: how many texts and how many numbers its
+// arguments are read as (texts first), and whether it returns a number.
+enum class Signature {
+  kNumber,              // (num1), a text result
+  kTwoNumbers,          // (num1, num2), a text result
+  kNumberToNumber,      // (num1), a number result
+  kTwoNumbersToNumber,  // (num1, num2), a number result
+  kText,                // (text1), a text result
+  kTextNumber,          // (text1, int1), a text result
+  kTextTwoNumbers,      // (text1, int1, int2), a text result
+  kTwoTexts,            // (text1, text2), a text result
+  kTwoTextsNumber,      // (text1, text2, int1), a text result
+};
+
+// Texts the signature reads before its numbers: 0, 1 or 2.
+constexpr int text_count(Signature s) {
+  switch (s) {
+    case Signature::kText:
+    case Signature::kTextNumber:
+    case Signature::kTextTwoNumbers: return 1;
+    case Signature::kTwoTexts:
+    case Signature::kTwoTextsNumber: return 2;
+    default: return 0;
+  }
+}
+
+// Numbers the signature reads after its texts: 0, 1 or 2.
+constexpr int number_count(Signature s) {
+  switch (s) {
+    case Signature::kText:
+    case Signature::kTwoTexts: return 0;
+    case Signature::kNumber:
+    case Signature::kNumberToNumber:
+    case Signature::kTextNumber:
+    case Signature::kTwoTextsNumber: return 1;
+    default: return 2;
+  }
+}
+
+// Does the built-in return a number rather than a text?
+constexpr bool returns_number(Signature s) {
+  return s == Signature::kNumberToNumber || s == Signature::kTwoNumbersToNumber;
+}
+
+// Every handler has this shape.  A text handler appends its result to out
+// and returns 0; a number handler returns its result and leaves out alone.
 using BuiltinHandler = double (*)(Context& cx, const BuiltinArgs& args, std::string& out);
 
 struct Builtin {
   const char* name;
-  int sigclass;            // 1..12
+  Signature signature;
   BuiltinHandler handler;  // null: not available yet, gives the empty text
 };
 
 // The entry named name, or null.
 const Builtin* find_builtin(std::string_view name);
-
-// Does the class return a number (4 and 5) rather than a text?
-inline bool is_number_class(int sigclass) { return sigclass == 4 || sigclass == 5; }
 
 // The whole table, in search order.
 extern const Builtin kBuiltins[];

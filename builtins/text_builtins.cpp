@@ -152,8 +152,13 @@ double bi_command(Context& cx, const BuiltinArgs& a, std::string&) {
 }
 
 double bi_rpl(Context& cx, const BuiltinArgs& a, std::string& out) {
+  // The user's mode: 0 tests, 1 decorates as a command does, 2 decorates,
+  // any other fetches the code.
   const int mode = nargs(cx) >= 2 ? a.int1 : 3;
-  const bool found = lookup_symbol(cx, a.text1, mode);
+  const SymbolUse use = mode == 1   ? SymbolUse::kDecorateAndRun
+                        : mode == 2 ? SymbolUse::kDecorate
+                                    : SymbolUse::kCode;
+  const bool found = lookup_symbol(cx, a.text1, use);
   if (mode == 0) {
     out += found ? '1' : '0';
   } else if (found) {

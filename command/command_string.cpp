@@ -111,7 +111,7 @@ void write_raw_codes(Context& cx, std::string_view text) {
 
 }  // namespace
 
-void eval_into_ret(Context& cx, int mode, std::string_view text) {
+void eval_into_ret(Context& cx, EvalMode mode, std::string_view text) {
   cx.eval.ret = eval_alloc(cx, mode, text);
 }
 
@@ -122,7 +122,8 @@ size_t word_end(Context& cx, std::string_view text, size_t pos) {
     unsigned char c = static_cast<unsigned char>(text[p]);
     if (is_white(c)) break;
     if (c == '{' || c == '"' || c == '(') {
-      size_t len = scan_expression(cx, text.substr(p), 3, 3);
+      size_t len =
+          scan_expression(cx, text.substr(p), EvalMode::kPrimary, ScanErrors::kSilentOneChar);
       p += len == 0 ? 1 : len;
     } else if (c == '/' || c == '\\') {
       // A string stretch: quotes toggle, a backslash takes the next
@@ -183,7 +184,8 @@ void run_command_string(Context& cx, std::string_view text) {
     }
     if ((c == '$' || c == '+') && next == '(') {
       size_t end = 0;
-      int n = truncate_tag(eval_number(cx, 3, std::string_view(s).substr(p + 1), &end));
+      int n = truncate_tag(
+          eval_number(cx, EvalMode::kPrimary, std::string_view(s).substr(p + 1), &end));
       push_mode(cx, n);
       cx.eval.ret.clear();
       p = skip_white(s, p + 1 + end);
@@ -237,11 +239,11 @@ void run_command_string(Context& cx, std::string_view text) {
       break;
     }
     if (c == '#') {
-      eval_into_ret(cx, 0, rest.substr(1));
+      eval_into_ret(cx, EvalMode::kCommaList, rest.substr(1));
       break;
     }
     if (c == '?') {
-      eval_into_ret(cx, 0, rest.substr(1));
+      eval_into_ret(cx, EvalMode::kCommaList, rest.substr(1));
       message(cx, "%s\n", cx.eval.ret.c_str());
       break;
     }
@@ -281,7 +283,7 @@ void execute_word(Context& cx, std::string_view word) {
     size_t name_end = scan_jname(word, 0, nk);
     if (name_end < word.size() && is_arg_opener(static_cast<unsigned char>(word[name_end]))) {
       cx.drv.command_line = false;
-      eval_into_ret(cx, 3, word);
+      eval_into_ret(cx, EvalMode::kPrimary, word);
       return;
     }
   }
@@ -291,16 +293,14 @@ void execute_word(Context& cx, std::string_view word) {
   switch (c) {
     case '{':
     case '"':
-    case '(':
-      eval_into_ret(cx, 3, word);
-      return;
+    case '(': eval_into_ret(cx, EvalMode::kPrimary, word); return;
     case '/':
       if (!cx.drv.processing && cx.drv.include_depth == 0) flag_parameter(cx, rest, cx.fmt.noprogress);
       return;
     case ':': {
       size_t end = 0;
       std::string name = unquote_alloc(cx, rest, -1, &end);
-      if (!lookup_symbol(cx, name, 1)) {
+      if (!lookup_symbol(cx, name, SymbolUse::kDecorateAndRun)) {
         std::string shown(rest);
         report_error(cx, "Undefined symbol: %s", shown.c_str());
       }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/format_state.h"
+#include "expr/evaluator.h"
 
 struct Context;
 
@@ -58,5 +59,5 @@ void pop_mode(Context& cx, int tag);
 // "$" record on top of the mode stack and restores it when it reaches 0.
 void count_mode_line(Context& cx);
 
-// Evaluates the whole text (mode 0: comma list, 3: one primary) into `ret`.
-void eval_into_ret(Context& cx, int mode, std::string_view text);
+// Evaluates the whole text (a comma list or one primary) into `ret`.
+void eval_into_ret(Context& cx, EvalMode mode, std::string_view text);

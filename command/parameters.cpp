@@ -92,7 +92,7 @@ int numeric_parameter(Context& cx, std::string_view text, int min, int max, int1
 
   if (op != 0) {
     size_t end = 0;
-    long long n = truncate_number(eval_number(cx, 0, t, &end));
+    long long n = truncate_number(eval_number(cx, EvalMode::kCommaList, t, &end));
     if (end < t.size()) invalid_parameter(cx);
     long long v = op == '+' ? value + n : op == '-' ? value - n : n;
     value = clamp(v, min, max);

@@ -46,13 +46,13 @@ bool primary_argument(Context& cx, std::string_view rest, std::string_view* args
   *end = 0;
   if (!is_arg_opener(sj_byte(rest, 0))) return true;
   cx.eval.unterminated = false;
-  size_t e = scan_expression(cx, rest, 2, 1);
+  size_t e = scan_expression(cx, rest, EvalMode::kPrimary, ScanErrors::kSilent);
   bool well_formed = true;
   if (cx.eval.unterminated || e == 0) {
     if (nowarn(cx))
       well_formed = false;
     else
-      e = scan_expression(cx, rest, 2, 0);
+      e = scan_expression(cx, rest, EvalMode::kPrimary, ScanErrors::kReport);
   }
   *end = e;
   size_t from = skip_blanks(rest, 0);
@@ -71,11 +71,11 @@ size_t put_result(Context& cx, std::string& out, size_t opos, std::string_view t
   return text.size();
 }
 
-// Reads the arguments after a built-in's name by its signature class and
+// Reads the arguments after a built-in's name by its signature and
 // calls its handler.
 size_t call_builtin(Context& cx, const Builtin& b, std::string_view name, std::string_view rest,
                     std::string& out, size_t opos, double* number, size_t* end) {
-  const int c = b.sigclass;
+  const Signature sig = b.signature;
   int count = 0;
   std::string text1, text2;
   BuiltinArgs a;
@@ -83,11 +83,11 @@ size_t call_builtin(Context& cx, const Builtin& b, std::string_view name, std::s
   unsigned char first = sj_byte(rest, 0);
   auto fail = [&](size_t at) {
     if (!nowarn(cx)) argument_error(cx, name, rest, at);
-    p = scan_expression(cx, rest, 2, 1);
+    p = scan_expression(cx, rest, EvalMode::kPrimary, ScanErrors::kSilent);
   };
   auto number_arg = [&](double* num, int* i) {
     size_t e = 0;
-    *num = eval_number(cx, 1, rest.substr(p), &e);
+    *num = eval_number(cx, EvalMode::kAssignment, rest.substr(p), &e);
     *i = int16_arg(*num);
     ++count;
     p = skip_separator(rest, p + e);
@@ -95,13 +95,13 @@ size_t call_builtin(Context& cx, const Builtin& b, std::string_view name, std::s
   if (first == '(') {
     p = skip_blanks(rest, 1);
     do {
-      if (c >= 6 && can_start_expression(sj_byte(rest, p), sj_byte(rest, p + 1))) {
+      if (text_count(sig) >= 1 && can_start_expression(sj_byte(rest, p), sj_byte(rest, p + 1))) {
         size_t e = 0;
-        text1 = eval_alloc(cx, 1, rest.substr(p), &e);
+        text1 = eval_alloc(cx, EvalMode::kAssignment, rest.substr(p), &e);
         ++count;
         p = skip_separator(rest, p + e);
-        if (c >= 10 && sj_byte(rest, p) != ')') {
-          text2 = eval_alloc(cx, 1, rest.substr(p), &e);
+        if (text_count(sig) == 2 && sj_byte(rest, p) != ')') {
+          text2 = eval_alloc(cx, EvalMode::kAssignment, rest.substr(p), &e);
           ++count;
           p = skip_separator(rest, p + e);
         }
@@ -111,13 +111,13 @@ size_t call_builtin(Context& cx, const Builtin& b, std::string_view name, std::s
         ++p;
         break;
       }
-      if ((c == 1 || c == 6 || c == 7 || c == 10) && !nowarn(cx)) argument_error(cx, name, rest, p);
+      if (number_count(sig) == 0 && !nowarn(cx)) argument_error(cx, name, rest, p);
       number_arg(&a.num1, &a.int1);
       if (sj_byte(rest, p) == ')') {
         ++p;
         break;
       }
-      if (c == 2 || c == 4 || c == 8 || c == 11) {
+      if (number_count(sig) == 1) {
         fail(p);
         break;
       }
@@ -130,8 +130,8 @@ size_t call_builtin(Context& cx, const Builtin& b, std::string_view name, std::s
     } while (false);
   } else if (is_arg_opener(first)) {
     size_t e = 0;
-    std::string t = eval_alloc(cx, 3, rest, &e);
-    if (c >= 6) {
+    std::string t = eval_alloc(cx, EvalMode::kPrimary, rest, &e);
+    if (text_count(sig) >= 1) {
       text1 = std::move(t);
     } else {
       a.num1 = cx.eval.last;
@@ -146,7 +146,7 @@ size_t call_builtin(Context& cx, const Builtin& b, std::string_view name, std::s
   cx.eval.nargs = count;
   out.resize(opos);
   if (!b.handler) return 0;
-  if (is_number_class(c)) {
+  if (returns_number(sig)) {
     double r = b.handler(cx, a, out);
     if (number && r != 0) {
       *number = r;
@@ -175,7 +175,7 @@ size_t call_percent_var(Context& cx, std::string_view name, std::string_view res
   }
   if (is_arg_opener(first) || (number_context && first)) {
     if (!nowarn(cx)) argument_error(cx, name, rest, first == '(' ? skip_blanks(rest, 1) : 0);
-    *end = scan_expression(cx, rest, 2, 2);
+    *end = scan_expression(cx, rest, EvalMode::kPrimary, ScanErrors::kSilentNone);
   }
   return put_result(cx, out, opos, text);
 }
@@ -193,7 +193,8 @@ size_t call_function(Context& cx, std::string_view name, std::string_view rest, 
   *end = 0;
   if (cx.eval.noeval) {
     // Nothing is looked up or called; the arguments are only passed over.
-    if (is_arg_opener(sj_byte(rest, 0))) *end = scan_expression(cx, rest, 2, 1);
+    if (is_arg_opener(sj_byte(rest, 0)))
+      *end = scan_expression(cx, rest, EvalMode::kPrimary, ScanErrors::kSilent);
     return 0;
   }
   if (is_user_function(cx, name) || is_statement_keyword(name)) {

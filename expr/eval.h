@@ -20,6 +20,17 @@ struct UserVar {
   std::string text;
 };
 
+// How an argument of a user-function call was read; argtyp(n) shows the
+// number.
+enum class ArgKind : uint8_t {
+  kAsWritten = 1,      // the word as it stands
+  kExpanded = 2,       // its percent items expanded
+  kString = 3,         // read as a string (quotes and escapes taken off)
+  kEvaluated = 4,      // the value of the word as an expression
+  kBlock = 5,          // a block of lines as read
+  kExpandedBlock = 6,  // a block with its percent items expanded
+};
+
 // Deepest nesting of the evaluator (groups, operators, nested evaluations)
 // before the run ends with the fatal "Eval buffer over".
 inline constexpr int kMaxEvalDepth = 1000;
@@ -50,7 +61,7 @@ struct EvalState {
   // Arguments of the current user-function call: entry 0 is the whole
   // argument text, 1..argc the split arguments.  Empty outside a function.
   std::vector<std::string> args;
-  std::vector<uint8_t> arg_kinds;  // kind of each entry of args
+  std::vector<ArgKind> arg_kinds;  // kind of each entry of args
   bool in_function = false;
   int16_t argc = 0;
 

@@ -662,7 +662,7 @@ double quoted_source(Context& cx) {
   ++e.cur;
   std::string_view rest = e.text.substr(e.cur);
   size_t from = skip_blanks(rest, 0);
-  size_t end = scan_expression(cx, rest, 2, 2);
+  size_t end = scan_expression(cx, rest, EvalMode::kPrimary, ScanErrors::kSilentNone);
   e.cur += end;
   if (end < from) end = from;
   put_text(cx, e.opos, rest.substr(from, end - from));
@@ -822,7 +822,7 @@ void numeric_result(Context& cx, double v) {
   }
 }
 
-size_t eval_into(Context& cx, int mode, std::string_view text, std::string& out, size_t base,
+size_t eval_into(Context& cx, EvalMode mode, std::string_view text, std::string& out, size_t base,
                  size_t limit_bytes, size_t* end) {
   Depth depth(cx);
   Ev& e = cx.eval;
@@ -837,7 +837,11 @@ size_t eval_into(Context& cx, int mode, std::string_view text, std::string& out,
   if (!e.noeval) out.resize(base);
   double v = 0;
   if (can_start_expression(cur(e), next(e))) {
-    v = mode == 0 ? comma_list(cx) : mode == 1 ? assignment(cx) : primary(cx);
+    switch (mode) {
+      case EvalMode::kCommaList: v = comma_list(cx); break;
+      case EvalMode::kAssignment: v = assignment(cx); break;
+      case EvalMode::kPrimary: v = primary(cx); break;
+    }
   }
   e.last = v;
   size_t len = finish_text(cx, v);
@@ -853,29 +857,29 @@ size_t eval_into(Context& cx, int mode, std::string_view text, std::string& out,
   return len;
 }
 
-size_t eval_expression(Context& cx, int mode, std::string_view text, std::string& out, size_t* end,
-                       size_t limit_bytes) {
+size_t eval_expression(Context& cx, EvalMode mode, std::string_view text, std::string& out,
+                       size_t* end, size_t limit_bytes) {
   return eval_into(cx, mode, text, out, 0, limit_bytes ? limit_bytes : eval_limit(cx), end);
 }
 
-std::string eval_alloc(Context& cx, int mode, std::string_view text, size_t* end) {
+std::string eval_alloc(Context& cx, EvalMode mode, std::string_view text, size_t* end) {
   std::string out;
   eval_into(cx, mode, text, out, 0, eval_limit(cx), end);
   return out;
 }
 
-double eval_number(Context& cx, int mode, std::string_view text, size_t* end) {
+double eval_number(Context& cx, EvalMode mode, std::string_view text, size_t* end) {
   eval_alloc(cx, mode, text, end);
   return cx.eval.last;
 }
 
-size_t scan_expression(Context& cx, std::string_view text, int mode, int option) {
+size_t scan_expression(Context& cx, std::string_view text, EvalMode mode, ScanErrors errors) {
   Ev& e = cx.eval;
   bool saved_noeval = e.noeval;
   int16_t saved_nowarn = cx.fmt.nowarn;
   size_t from = skip_blanks(text, 0);
   e.noeval = true;
-  if (option != 0) cx.fmt.nowarn = 1;
+  if (errors != ScanErrors::kReport) cx.fmt.nowarn = 1;
   e.unterminated = false;
   size_t end = 0;
   std::string none;
@@ -888,8 +892,9 @@ size_t scan_expression(Context& cx, std::string_view text, int mode, int option)
   }
   end += from;
   if (e.unterminated || end == from) {
-    if (option == 2) end = 0;
-    if (option == 3) end = from + (sj_byte(text, from) ? sj_char_at(text, from, cx.fmt.nkflag).len : 0);
+    if (errors == ScanErrors::kSilentNone) end = 0;
+    if (errors == ScanErrors::kSilentOneChar)
+      end = from + (sj_byte(text, from) ? sj_char_at(text, from, cx.fmt.nkflag).len : 0);
   }
   e.noeval = saved_noeval;
   cx.fmt.nowarn = saved_nowarn;
@@ -897,7 +902,7 @@ size_t scan_expression(Context& cx, std::string_view text, int mode, int option)
 }
 
 std::string eval_comma_list(Context& cx, std::string_view text) {
-  return eval_alloc(cx, 0, text);
+  return eval_alloc(cx, EvalMode::kCommaList, text);
 }
 
 double eval_primary(Context& cx) { return primary(cx); }

@@ -291,14 +291,14 @@ TEST_F(EvalFixture, ResultAtTheBufferSizeEndsTheRun) {
 TEST_F(EvalFixture, EndPlaceAndScanner) {
   size_t end = 0;
   std::string out;
-  EXPECT_EQ(eval_expression(cx, 1, "  1 + 2 , 3", out, &end), 1u);
+  EXPECT_EQ(eval_expression(cx, EvalMode::kAssignment, "  1 + 2 , 3", out, &end), 1u);
   EXPECT_EQ(out, "3");
   EXPECT_EQ(end, 7u);
-  EXPECT_EQ(eval_number(cx, 3, "(2*3) rest", &end), 6);
+  EXPECT_EQ(eval_number(cx, EvalMode::kPrimary, "(2*3) rest", &end), 6);
   EXPECT_EQ(end, 5u);
-  EXPECT_EQ(scan_expression(cx, "x = f(1) + 2; y", 0, 1), 12u);
-  EXPECT_EQ(scan_expression(cx, "  \"abc", 2, 2), 0u);
-  EXPECT_EQ(scan_expression(cx, "  \"abc", 2, 3), 3u);
+  EXPECT_EQ(scan_expression(cx, "x = f(1) + 2; y", EvalMode::kCommaList, ScanErrors::kSilent), 12u);
+  EXPECT_EQ(scan_expression(cx, "  \"abc", EvalMode::kPrimary, ScanErrors::kSilentNone), 0u);
+  EXPECT_EQ(scan_expression(cx, "  \"abc", EvalMode::kPrimary, ScanErrors::kSilentOneChar), 3u);
   EXPECT_EQ(sys.err(), "");
   EXPECT_EQ(get_user_var(cx, "x"), "");
 }

@@ -34,7 +34,7 @@ void numeric_result(Context& cx, double v);
 
 // eval_expression writing its result at out[base..]; the limit applies to
 // the whole buffer.
-size_t eval_into(Context& cx, int mode, std::string_view text, std::string& out, size_t base,
+size_t eval_into(Context& cx, EvalMode mode, std::string_view text, std::string& out, size_t base,
                  size_t limit_bytes, size_t* end);
 
 // expand_text writing its result at out[base..].

@@ -66,7 +66,7 @@ size_t percent_item(Context& cx, std::string_view text, size_t pos, size_t* end)
   std::string& out = *e.out;
   unsigned char c = sj_byte(text, 0);
   if (is_arg_opener(c)) {
-    return eval_into(cx, 3, text, out, pos, e.limit_bytes, end);
+    return eval_into(cx, EvalMode::kPrimary, text, out, pos, e.limit_bytes, end);
   }
   size_t p = c == '-' ? 1 : 0;
   size_t q = skip_digits(text, p);
@@ -119,7 +119,7 @@ size_t percent_item(Context& cx, std::string_view text, size_t pos, size_t* end)
       *end = spec_end;
       if (!is_arg_opener(sj_byte(text, spec_end))) return 0;
       size_t after = 0;
-      std::string value = eval_alloc(cx, 3, text.substr(spec_end), &after);
+      std::string value = eval_alloc(cx, EvalMode::kPrimary, text.substr(spec_end), &after);
       *end = spec_end + after;
       if (e.noeval) return 0;
       std::string formatted;

@@ -85,7 +85,7 @@ struct Matcher {
 
   // Skips a bracketed or quoted expression; returns the position after it.
   size_t skip_unit(size_t p) {
-    size_t n = scan_expression(cx, text.substr(p), 3, 2);
+    size_t n = scan_expression(cx, text.substr(p), EvalMode::kPrimary, ScanErrors::kSilentNone);
     return p + n;
   }
 
@@ -533,7 +533,7 @@ int apply_replacements(Context& cx) {
   return try_buckets(cx, own, zero, key, curc);
 }
 
-bool lookup_symbol(Context& cx, std::string_view text, int mode) {
+bool lookup_symbol(Context& cx, std::string_view text, SymbolUse use) {
   clear_code_buffer(cx);
   struct Anchors {
     Context& cx;
@@ -571,10 +571,11 @@ bool lookup_symbol(Context& cx, std::string_view text, int mode) {
   cx.repl.captures.clear();
   if (code.repl.size() >= kCodeBufferBytes) fatal_error(cx, "Code buffer over");
   cx.decor.code = code.repl;
-  if (mode == 1 || mode == 2) {
+  if (use != SymbolUse::kCode) {
     apply_decoration(cx, code);
-    if (mode == 1 && (code.type == kTypea || code.type == kTypew || code.type == kTypev ||
-                      code.type == kTypeq || code.type == kTypeh || code.type == kTypek)) {
+    if (use == SymbolUse::kDecorateAndRun &&
+        (code.type == kTypea || code.type == kTypew || code.type == kTypev || code.type == kTypeq ||
+         code.type == kTypeh || code.type == kTypek)) {
       clear_code_buffer(cx);
     }
   }

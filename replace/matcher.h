@@ -18,7 +18,14 @@ int apply_replacements(Context& cx);
 // in *len, or 0.  Uses cx.repl.anchor_switch and pushes captures.
 int match_definition(Context& cx, std::string_view text, const ReplaceDef& def, size_t* len);
 
+// What lookup_symbol does with the definition it finds.
+enum class SymbolUse {
+  kCode,            // leaves its code in the code buffer, nothing more
+  kDecorate,        // also applies its decoration type
+  kDecorateAndRun,  // applies the decoration as a command does: the types that
+                    // act on the line themselves (a w v q h k) leave no code
+};
+
 // Finds the definition whose search text matches the whole text (symbol list
-// first) and leaves its code in the code buffer.  Mode 0 tests only, 1 and 2
-// also apply a decoration type, 3 fetches the code.  Returns whether one matched.
-bool lookup_symbol(Context& cx, std::string_view text, int mode);
+// first) and leaves its code in the code buffer.  Returns whether one matched.
+bool lookup_symbol(Context& cx, std::string_view text, SymbolUse use);

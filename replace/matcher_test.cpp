@@ -151,34 +151,34 @@ TEST(LookupSymbol, FindsTheWholeTextAndFillsTheCodeBuffer) {
   Fresh f;
   parse_definitions(f.cx, "bold/\\e[1m/S");
   parse_definitions(f.cx, "bo/short/S");
-  EXPECT_TRUE(lookup_symbol(f.cx, "bold", 3));
+  EXPECT_TRUE(lookup_symbol(f.cx, "bold", SymbolUse::kCode));
   EXPECT_EQ(f.cx.decor.code, "\x1b[1m");
-  EXPECT_TRUE(lookup_symbol(f.cx, "bo", 3));
+  EXPECT_TRUE(lookup_symbol(f.cx, "bo", SymbolUse::kCode));
   EXPECT_EQ(f.cx.decor.code, "short");
-  EXPECT_FALSE(lookup_symbol(f.cx, "bol", 3));
-  EXPECT_FALSE(lookup_symbol(f.cx, "bolder", 3));
+  EXPECT_FALSE(lookup_symbol(f.cx, "bol", SymbolUse::kCode));
+  EXPECT_FALSE(lookup_symbol(f.cx, "bolder", SymbolUse::kCode));
   EXPECT_TRUE(f.cx.repl.anchor_switch);
 }
 
 TEST(LookupSymbol, MainListDefinitionsAndAnchorsIgnored) {
   Fresh f;
   parse_definitions(f.cx, "^ul$/U/");
-  EXPECT_TRUE(lookup_symbol(f.cx, "ul", 0));
+  EXPECT_TRUE(lookup_symbol(f.cx, "ul", SymbolUse::kCode));
   EXPECT_EQ(f.cx.decor.code, "U");
 }
 
 TEST(LookupSymbol, DecorationTypesTakeEffectInModesOneAndTwo) {
   Fresh f;
   parse_definitions(f.cx, "b/X/aS");
-  EXPECT_TRUE(lookup_symbol(f.cx, "b", 2));
+  EXPECT_TRUE(lookup_symbol(f.cx, "b", SymbolUse::kDecorate));
   EXPECT_EQ(f.cx.decor.code, "X");
   EXPECT_TRUE(decoration_in_force(f.cx, kDecorA));
   clear_decorations(f.cx, true);
-  EXPECT_TRUE(lookup_symbol(f.cx, "b", 1));
+  EXPECT_TRUE(lookup_symbol(f.cx, "b", SymbolUse::kDecorateAndRun));
   EXPECT_EQ(f.cx.decor.code, "");  // a start code waits for the line
   EXPECT_TRUE(decoration_in_force(f.cx, kDecorA));
   clear_decorations(f.cx, true);
-  EXPECT_TRUE(lookup_symbol(f.cx, "b", 3));
+  EXPECT_TRUE(lookup_symbol(f.cx, "b", SymbolUse::kCode));
   EXPECT_FALSE(decoration_in_force(f.cx, kDecorA));
 }
 

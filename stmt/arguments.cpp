@@ -30,12 +30,12 @@ bool ends_with_brace(std::string_view s, size_t from, size_t to) {
   return to - 1 == from || s[to - 2] != '\\';
 }
 
-// End of one argument in style 1 or mode 4: expressions up to a comma
+// End of one argument of a call or of the expression mode: expressions up to a comma
 // outside them.  *rest: after the comma and white space.
 size_t expression_argument_end(Context& cx, std::string_view s, size_t p, size_t* rest) {
   size_t q = p;
   while (q < s.size() && s[q] != ',') {
-    size_t n = scan_expression(cx, s.substr(q), 1, 3);
+    size_t n = scan_expression(cx, s.substr(q), EvalMode::kAssignment, ScanErrors::kSilentOneChar);
     if (n == 0) n = 1;
     q = skip_blanks(s, q + n);
   }
@@ -44,14 +44,15 @@ size_t expression_argument_end(Context& cx, std::string_view s, size_t p, size_t
   return e;
 }
 
-ArgEntry make_entry(Context& cx, std::string_view word, int mode, int style) {
+ArgEntry make_entry(Context& cx, std::string_view word, SplitMode mode, SplitStyle style) {
   unsigned char first = sj_byte(word, 0);
-  if (mode == 1) return {std::string(word), 1};
-  if (mode == 4 || style == 1 || (mode == 7 && (first == '(' || first == '{')))
-    return {eval_alloc(cx, 0, word), 4};
-  if (mode == 2) return {expand_alloc(cx, false, word), 2};
+  if (mode == SplitMode::kRaw) return {std::string(word), ArgKind::kAsWritten};
+  if (mode == SplitMode::kExpression || style == SplitStyle::kCallArguments ||
+      (mode == SplitMode::kMixed && (first == '(' || first == '{')))
+    return {eval_alloc(cx, EvalMode::kCommaList, word), ArgKind::kEvaluated};
+  if (mode == SplitMode::kExpanded) return {expand_alloc(cx, false, word), ArgKind::kExpanded};
   size_t end = 0;
-  return {unquote_alloc(cx, word, -1, &end), 3};
+  return {unquote_alloc(cx, word, -1, &end), ArgKind::kString};
 }
 
 bool is_marker(const Context& cx, unsigned char c) {
@@ -66,11 +67,12 @@ std::string_view entry_word(const ArgEntry& e) {
   return s.substr(0, trim_right(s, 0, s.size()));
 }
 
-ArgList split_arguments(Context& cx, std::string_view text, int mode, int maximum, int style) {
+ArgList split_arguments(Context& cx, std::string_view text, SplitMode mode, int maximum,
+                        SplitStyle style) {
   ArgList list;
   std::string_view whole = text.substr(skip_blanks(text, 0));
   std::string work(whole);
-  list.push_back({work, 1});
+  list.push_back({work, ArgKind::kAsWritten});
   if (maximum == -1) {
     size_t end = trim_right(work, 0, work.size());
     if (ends_with_brace(work, 0, end)) report_with_name(cx, Fault::kInvalid, whole);
@@ -79,9 +81,9 @@ ArgList split_arguments(Context& cx, std::string_view text, int mode, int maximu
   size_t pos = 0;
   while (pos < work.size() && list.size() <= kMaxArguments) {
     size_t start = pos, e, r;
-    if (style == 1 || mode == 4) {
+    if (style == SplitStyle::kCallArguments || mode == SplitMode::kExpression) {
       e = expression_argument_end(cx, work, pos, &r);
-    } else if (mode == 2) {
+    } else if (mode == SplitMode::kExpanded) {
       e = r = work.size();
     } else {
       e = word_end(cx, work, pos);
@@ -90,12 +92,14 @@ ArgList split_arguments(Context& cx, std::string_view text, int mode, int maximu
       r = skip_blanks(work, e);
     }
     size_t arg_end = trim_right(work, start, e);
-    if (r >= work.size() && style != 1 && ends_with_brace(work, start, arg_end)) {
+    if (r >= work.size() && style != SplitStyle::kCallArguments &&
+        ends_with_brace(work, start, arg_end)) {
       if (arg_end - start == 1) {
         std::string after;
         std::string block = read_block(cx, &after);
-        list.push_back({std::move(block), mode == 2 || mode == 7 ? 6 : 5});
-        if (list.back().kind == 6) list.back().text = expand_alloc(cx, false, list.back().text);
+        const bool expand = mode == SplitMode::kExpanded || mode == SplitMode::kMixed;
+        list.push_back({std::move(block), expand ? ArgKind::kExpandedBlock : ArgKind::kBlock});
+        if (expand) list.back().text = expand_alloc(cx, false, list.back().text);
         if (after.empty()) {
           pos = work.size();
           break;
@@ -110,13 +114,13 @@ ArgList split_arguments(Context& cx, std::string_view text, int mode, int maximu
       pos = arg_end - 1;
       continue;
     }
-    size_t stop = style == 2 ? r : e;
+    size_t stop = style == SplitStyle::kStatementWords ? r : e;
     list.push_back(make_entry(cx, std::string_view(work).substr(start, stop - start), mode, style));
     pos = r;
   }
   int n = static_cast<int>(list.size()) - 1;
   if (maximum >= 0 && n > maximum) {
-    if (style == 1) report_with_name(cx, Fault::kTooManyCall, whole);
+    if (style == SplitStyle::kCallArguments) report_with_name(cx, Fault::kTooManyCall, whole);
     report_with_name(cx, Fault::kTooManyWords, whole);
   }
   if (pos < work.size()) report_with_name(cx, Fault::kInvalid, whole);
@@ -160,15 +164,15 @@ std::string read_block(Context& cx, std::string* rest) {
 size_t run_body(Context& cx, const ArgList& list, size_t i, size_t after) {
   cx.stmt.control_state = kControlNone;
   const ArgEntry& entry = list[i];
-  if (entry.kind == 5 || entry.kind == 6) {
+  if (entry.kind == ArgKind::kBlock || entry.kind == ArgKind::kExpandedBlock) {
     run_text_at_line_start(cx, entry.text);
     return 1;
   }
-  if (entry.kind != 1) return 1;
+  if (entry.kind != ArgKind::kAsWritten) return 1;
   std::string joined;
   int level = 0;
   size_t j = i;
-  while (j < list.size() && list[j].kind == 1 && j - i < after + 1) {
+  while (j < list.size() && list[j].kind == ArgKind::kAsWritten && j - i < after + 1) {
     std::string_view w = entry_word(list[j]);
     if (w == "if") ++level;
     if (w == "else") {

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "expr/eval.h"
+
 struct Context;
 
-// Entry kinds: 1 as written, 2 percent items expanded, 3 read as a string,
-// 4 evaluated, 5 a block as read, 6 a block with its percent items expanded.
+// One entry and how it was read.
 struct ArgEntry {
   std::string text;
-  int kind;
+  ArgKind kind;
 };
 
 // Entry 0 is the whole text; the arguments follow.  At most 100 of them.
@@ -22,12 +23,27 @@ using ArgList = std::vector<ArgEntry>;
 
 inline constexpr int kMaxArguments = 100;
 
-// Splits text.  Modes: 1 raw, 2 expanded, 3 string, 4 expression, 7 mixed.
-// Styles: 0 command words, 1 call arguments in parentheses, 2 statement
-// words (which keep their trailing white space).  A final "{" reads a block.
+// How the words of an argument list are read.
+enum class SplitMode {
+  kRaw,         // as written
+  kExpanded,    // the whole text is one argument with its percent items expanded
+  kString,      // each word read as a string
+  kExpression,  // expressions separated by commas, each evaluated
+  kMixed,       // a word in parentheses or braces evaluated, others read as strings
+};
+
+// Where the argument text stands.
+enum class SplitStyle {
+  kCommandWords,    // words after a command
+  kCallArguments,   // the arguments of a call in parentheses
+  kStatementWords,  // words of a statement, which keep their trailing white space
+};
+
+// Splits text.  A final "{" reads a block.
 // Reports "Too many arguments: %s(%s)", "Too many arguments: %s %s" and
 // "Invalid argument: %s %s".
-ArgList split_arguments(Context& cx, std::string_view text, int mode, int maximum, int style);
+ArgList split_arguments(Context& cx, std::string_view text, SplitMode mode, int maximum,
+                        SplitStyle style);
 
 // Reads the following input lines up to the command line that starts with
 // the matching "}"; *rest receives the text after that brace.

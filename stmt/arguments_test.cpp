@@ -14,7 +14,9 @@ namespace {
 
 struct SplitCase {
   const char* text;
-  int mode, maximum, style;
+  SplitMode mode;
+  int maximum;
+  SplitStyle style;
   const char* entries;  // entries 1.. as "kind:text" joined by "|"
 };
 
@@ -22,7 +24,7 @@ std::string show(const ArgList& list) {
   std::string s;
   for (size_t i = 1; i < list.size(); ++i) {
     if (i > 1) s += '|';
-    s += std::to_string(list[i].kind) + ':' + list[i].text;
+    s += std::to_string(static_cast<int>(list[i].kind)) + ':' + list[i].text;
   }
   return s;
 }
@@ -49,34 +51,36 @@ struct StmtFixture : ::testing::Test {
 
 TEST_F(StmtFixture, SplitByModeAndStyle) {
   static const SplitCase cases[] = {
-      {"  a b  c", 1, 100, 0, "1:a|1:b|1:c"},
-      {"a  b c", 1, 100, 2, "1:a  |1:b |1:c"},
-      {"1+1, \"x\" \"y\"", 7, 100, 1, "4:2|4:xy"},
-      {"(1+2) \"a b\" c\\td", 7, 100, 0, "4:3|3:a b|3:c\td"},
-      {"%p rest", 2, 100, 0, "2:1 rest"},
-      {"1+1, 2", 4, 100, 0, "4:2|4:2"},
-      {"\"q r\" s", 3, 100, 0, "3:q r|3:s"},
-      {"f(a, b) c", 1, 100, 0, "1:f(a, b)|1:c"},
-      {"", 7, 100, 1, ""},
-      {"a b", 1, -1, 0, ""},
+      {"  a b  c", SplitMode::kRaw, 100, SplitStyle::kCommandWords, "1:a|1:b|1:c"},
+      {"a  b c", SplitMode::kRaw, 100, SplitStyle::kStatementWords, "1:a  |1:b |1:c"},
+      {"1+1, \"x\" \"y\"", SplitMode::kMixed, 100, SplitStyle::kCallArguments, "4:2|4:xy"},
+      {"(1+2) \"a b\" c\\td", SplitMode::kMixed, 100, SplitStyle::kCommandWords,
+       "4:3|3:a b|3:c\td"},
+      {"%p rest", SplitMode::kExpanded, 100, SplitStyle::kCommandWords, "2:1 rest"},
+      {"1+1, 2", SplitMode::kExpression, 100, SplitStyle::kCommandWords, "4:2|4:2"},
+      {"\"q r\" s", SplitMode::kString, 100, SplitStyle::kCommandWords, "3:q r|3:s"},
+      {"f(a, b) c", SplitMode::kRaw, 100, SplitStyle::kCommandWords, "1:f(a, b)|1:c"},
+      {"", SplitMode::kMixed, 100, SplitStyle::kCallArguments, ""},
+      {"a b", SplitMode::kRaw, -1, SplitStyle::kCommandWords, ""},
   };
   for (const SplitCase& c : cases) {
     ArgList list = split_arguments(cx, c.text, c.mode, c.maximum, c.style);
     EXPECT_EQ(show(list), c.entries) << c.text;
-    EXPECT_EQ(list[0].kind, 1);
+    EXPECT_EQ(list[0].kind, ArgKind::kAsWritten);
   }
-  EXPECT_EQ(split_arguments(cx, "  a b", 1, 100, 0)[0].text, "a b");
+  EXPECT_EQ(split_arguments(cx, "  a b", SplitMode::kRaw, 100, SplitStyle::kCommandWords)[0].text,
+            "a b");
 }
 
 TEST_F(StmtFixture, TooManyArguments) {
   EXPECT_EQ(message_of([](Context& c) {
               c.stmt.callee_name = "f";
-              split_arguments(c, "1, 2", 7, 1, 1);
+              split_arguments(c, "1, 2", SplitMode::kMixed, 1, SplitStyle::kCallArguments);
             }),
             "Too many arguments: f(1, 2)");
   EXPECT_EQ(message_of([](Context& c) {
               c.stmt.callee_name = "g";
-              split_arguments(c, "x y", 7, 1, 0);
+              split_arguments(c, "x y", SplitMode::kMixed, 1, SplitStyle::kCommandWords);
             }),
             "Too many arguments: g x y");
 }
@@ -92,7 +96,7 @@ TEST_F(StmtFixture, DefinitionsAndSpecifications) {
   const FunctionDef* h = find_function(cx, "h");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->locals, "@all b c");
-  EXPECT_EQ(h->mode, 1);
+  EXPECT_EQ(h->mode, SplitMode::kRaw);
   EXPECT_EQ(h->maximum, 5);
   EXPECT_EQ(h->body, "{y}");
   define_function(cx, "only(@all) {z}");

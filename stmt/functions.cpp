@@ -29,7 +29,7 @@ void parse_spec(Context& cx, std::string_view spec, std::string_view text, Funct
   std::string at_name, names;
   int count = 0;
   bool share = false, explicit_max = false;
-  def->mode = 7;
+  def->mode = SplitMode::kMixed;
   size_t p = 1;
   for (;;) {
     while (p < spec.size() && (is_space_byte(static_cast<unsigned char>(spec[p])) || spec[p] == ','))
@@ -58,10 +58,10 @@ void parse_spec(Context& cx, std::string_view spec, std::string_view text, Funct
     } else {
       switch (c) {
         case '!': share = true; break;
-        case ':': def->mode = 1; break;
-        case '&': def->mode = 2; break;
-        case '^': def->mode = 3; break;
-        case '#': def->mode = 4; break;
+        case ':': def->mode = SplitMode::kRaw; break;
+        case '&': def->mode = SplitMode::kExpanded; break;
+        case '^': def->mode = SplitMode::kString; break;
+        case '#': def->mode = SplitMode::kExpression; break;
         case '*': def->maximum = kMaxArguments, explicit_max = true; break;
         default: invalid_definition(cx, text);
       }
@@ -102,7 +102,7 @@ void bind_parameters(Context& cx, const FunctionDef& def, const ArgList& list) {
 struct CallContext {
   Context& cx;
   std::vector<std::string> args;
-  std::vector<uint8_t> kinds;
+  std::vector<ArgKind> kinds;
   bool in_function;
   int16_t argc;
   std::vector<UserVar> locals;
@@ -147,7 +147,8 @@ void define_function(Context& cx, std::string_view text) {
   if (!is_name_start(sj_byte(text, p))) invalid_definition(cx, text);
   size_t name_end = scan_jname(text, p, cx.fmt.nkflag);
   std::string name(text.substr(p, name_end - p));
-  ArgList parts = split_arguments(cx, text.substr(name_end), 1, kMaxArguments, 0);
+  ArgList parts = split_arguments(cx, text.substr(name_end), SplitMode::kRaw, kMaxArguments,
+                                  SplitStyle::kCommandWords);
   std::vector<FunctionDef>& defs = cx.stmt.functions;
   auto existing = defs.begin();
   while (existing != defs.end() && existing->name != name) ++existing;
@@ -158,7 +159,8 @@ void define_function(Context& cx, std::string_view text) {
   FunctionDef def;
   def.name = name;
   if (parts.size() == 2) {
-    def.mode = 0;
+    // No parameter specification: no arguments accepted.
+    def.mode = SplitMode::kMixed;
     def.maximum = 0;
   } else if (parts.size() == 3 && sj_byte(parts[1].text, 0) == '(') {
     parse_spec(cx, entry_word(parts[1]), text, &def);
@@ -175,15 +177,14 @@ void define_function(Context& cx, std::string_view text) {
 }
 
 std::string call_function_def(Context& cx, const FunctionDef& def, std::string_view args,
-                              int style) {
+                              SplitStyle style) {
   if (cx.stmt.call_depth >= kMaxCallDepth) fatal_error(cx, "Source buffer over");
   bool own_scope = def.locals != "!";
   // The arguments are evaluated in the caller's scope, with its arguments.
   cx.stmt.callee_name = def.name;
-  int mode = def.mode == 0 ? 7 : def.mode;
   ArgList list;
   try {
-    list = split_arguments(cx, args, mode, def.mode == 0 ? 0 : def.maximum, style);
+    list = split_arguments(cx, args, def.mode, def.maximum, style);
   } catch (...) {
     cx.stmt.callee_name.clear();
     throw;
@@ -194,7 +195,7 @@ std::string call_function_def(Context& cx, const FunctionDef& def, std::string_v
   cx.eval.arg_kinds.clear();
   for (const ArgEntry& e : list) {
     cx.eval.args.push_back(e.text);
-    cx.eval.arg_kinds.push_back(static_cast<uint8_t>(e.kind));
+    cx.eval.arg_kinds.push_back(e.kind);
   }
   cx.eval.argc = static_cast<int16_t>(list.size() - 1);
   cx.eval.in_function = true;
@@ -215,7 +216,7 @@ std::string call_user_function(Context& cx, std::string_view name, std::string_v
   const FunctionDef* def = find_function(cx, name);
   if (!def) return {};
   FunctionDef copy = *def;  // the body may redefine it
-  return call_function_def(cx, copy, args, 1);
+  return call_function_def(cx, copy, args, SplitStyle::kCallArguments);
 }
 
 double bi_arg(Context& cx, const BuiltinArgs& a, std::string& out) {
@@ -241,5 +242,5 @@ int function_argument_kind(const Context& cx, long n) {
   if (!e.in_function) return 0;
   if (n < 0) n += e.argc + 1;
   if (n < 0 || n > e.argc || static_cast<size_t>(n) >= e.arg_kinds.size()) return 0;
-  return e.arg_kinds[n];
+  return static_cast<int>(e.arg_kinds[n]);
 }

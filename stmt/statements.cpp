@@ -17,7 +17,9 @@ namespace {
 
 bool control_pending(const Context& cx) { return cx.stmt.control_state != kControlNone; }
 
-bool is_word(const ArgEntry& e, std::string_view w) { return e.kind == 1 && entry_word(e) == w; }
+bool is_word(const ArgEntry& e, std::string_view w) {
+  return e.kind == ArgKind::kAsWritten && entry_word(e) == w;
+}
 
 bool parenthesised(const ArgEntry& e) { return sj_byte(e.text, 0) == '('; }
 
@@ -32,12 +34,13 @@ void run_bodies(Context& cx, const ArgList& list, size_t from) {
 
 // if (condition) body [else if (condition) body]... [else body]
 void stmt_if(Context& cx, std::string_view text) {
-  ArgList list = split_arguments(cx, text, 1, kMaxArguments, 2);
+  ArgList list =
+      split_arguments(cx, text, SplitMode::kRaw, kMaxArguments, SplitStyle::kStatementWords);
   size_t n = list.size() - 1;
   size_t i = 1;
   for (;;) {
     if (n <= i || !parenthesised(list[i])) invalid_statement(cx, text);
-    bool taken = eval_number(cx, 3, list[i].text) != 0;
+    bool taken = eval_number(cx, EvalMode::kPrimary, list[i].text) != 0;
     ++i;
     while (i <= n && !is_word(list[i], "else")) {
       if (!taken) {
@@ -74,10 +77,11 @@ bool loop_may_go_on(const Context& cx) {
 
 // while (condition) body
 void stmt_while(Context& cx, std::string_view text) {
-  ArgList list = split_arguments(cx, text, 1, kMaxArguments, 2);
+  ArgList list =
+      split_arguments(cx, text, SplitMode::kRaw, kMaxArguments, SplitStyle::kStatementWords);
   if (list.size() < 2 || !parenthesised(list[1])) invalid_statement(cx, text);
   cx.stmt.control_state = kControlNone;
-  while (loop_may_go_on(cx) && eval_number(cx, 3, list[1].text) != 0) {
+  while (loop_may_go_on(cx) && eval_number(cx, EvalMode::kPrimary, list[1].text) != 0) {
     run_bodies(cx, list, 2);
     poll_break(cx);
     spend_steps(cx, list[0].text.size());
@@ -95,7 +99,7 @@ bool parse_for_head(Context& cx, std::string_view w, ForHead* head) {
   std::string* parts[3] = {&head->init, &head->condition, &head->step};
   for (int k = 0; k < 3; ++k) {
     p = skip_blanks(w, p);
-    size_t n = scan_expression(cx, w.substr(p), 0, 1);
+    size_t n = scan_expression(cx, w.substr(p), EvalMode::kCommaList, ScanErrors::kSilent);
     parts[k]->assign(w.substr(p, n));
     p = skip_blanks(w, p + n);
     char want = k < 2 ? ';' : ')';
@@ -107,16 +111,18 @@ bool parse_for_head(Context& cx, std::string_view w, ForHead* head) {
 
 // for (init; condition; step) body
 void stmt_for(Context& cx, std::string_view text) {
-  ArgList list = split_arguments(cx, text, 1, kMaxArguments, 2);
+  ArgList list =
+      split_arguments(cx, text, SplitMode::kRaw, kMaxArguments, SplitStyle::kStatementWords);
   ForHead head;
   if (list.size() < 2 || !parenthesised(list[1]) || !parse_for_head(cx, entry_word(list[1]), &head))
     invalid_statement(cx, text);
   cx.stmt.control_state = kControlNone;
-  if (!head.init.empty()) eval_alloc(cx, 0, head.init);
+  if (!head.init.empty()) eval_alloc(cx, EvalMode::kCommaList, head.init);
   while (loop_may_go_on(cx)) {
-    if (!head.condition.empty() && eval_number(cx, 0, head.condition) == 0) break;
+    if (!head.condition.empty() && eval_number(cx, EvalMode::kCommaList, head.condition) == 0)
+      break;
     run_bodies(cx, list, 2);
-    if (loop_may_go_on(cx) && !head.step.empty()) eval_alloc(cx, 0, head.step);
+    if (loop_may_go_on(cx) && !head.step.empty()) eval_alloc(cx, EvalMode::kCommaList, head.step);
     poll_break(cx);
     spend_steps(cx, list[0].text.size());
   }
@@ -136,7 +142,7 @@ void stmt_continue(Context& cx, std::string_view text) { stmt_jump(cx, text, kCo
 
 // return [value]
 void stmt_return(Context& cx, std::string_view text) {
-  cx.eval.ret = eval_alloc(cx, 0, text);
+  cx.eval.ret = eval_alloc(cx, EvalMode::kCommaList, text);
   cx.stmt.control_state = kControlReturn;
   end_block_early(cx);
 }
@@ -168,7 +174,7 @@ bool run_command_word(Context& cx, std::string_view text) {
   std::string_view name = text.substr(0, name_end);
   if (const FunctionDef* def = find_function(cx, name)) {
     FunctionDef copy = *def;  // the body may redefine it
-    call_function_def(cx, copy, text.substr(name_end), 0);
+    call_function_def(cx, copy, text.substr(name_end), SplitStyle::kCommandWords);
     return true;
   }
   for (const Statement& s : kStatements) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stmt/arguments.h"
+
 struct Context;
 
 // Pending control after a statement: none, continue, break, return (also
@@ -23,9 +25,10 @@ inline constexpr int kMaxCallDepth = 100;
 struct FunctionDef {
   std::string name;
   std::string body;
-  int body_kind = 1;      // 1 a command word, 5 a block of lines
-  int mode = 0;           // argument mode: 0 none accepted, 1, 2, 3, 4 or 7
-  int maximum = 0;        // most arguments accepted; -1: the text is not split
+  ArgKind body_kind = ArgKind::kAsWritten;  // a command word, or kBlock: lines
+  SplitMode mode = SplitMode::kMixed;       // how the call's arguments are read
+  int maximum = 0;                          // most arguments accepted (0 without a parameter
+                                            // specification); -1: the text is not split
   bool has_locals = false;  // a parameter specification was given
   std::string locals;     // "@all a b" (names by single blanks) or "!"
 };
@@ -48,7 +51,7 @@ void define_function(Context& cx, std::string_view text);
 // The definition named name, or null.
 const FunctionDef* find_function(const Context& cx, std::string_view name);
 
-// Calls a function with its argument text; style 1 for a call with
-// parentheses, 0 for command words.  Returns the return value `ret`.
+// Calls a function with its argument text, written after it as command
+// words or in parentheses.  Returns the return value `ret`.
 std::string call_function_def(Context& cx, const FunctionDef& def, std::string_view args,
-                              int style);
+                              SplitStyle style);
