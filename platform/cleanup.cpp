@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <utility>
@@ -68,6 +69,8 @@ int cleanup_add(std::string_view path) {
     if (s.used) continue;
     std::memcpy(s.path, path.data(), path.size());
     s.path[path.size()] = '\0';
+    // The path is whole before a signal handler can see the slot in use.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     s.used = 1;
     return static_cast<int>(k);
   }
