@@ -17,6 +17,7 @@
 #include "system/interrupt.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
+#include "system/text_code.h"
 
 namespace {
 

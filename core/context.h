@@ -22,6 +22,8 @@
 #include "builtins/machine.h"
 #include "platform/platform.h"
 
+class Utf8Platform;
+
 struct Context {
   explicit Context(Platform& platform) : sys(platform) {}
   Context(const Context&) = delete;
@@ -45,6 +47,9 @@ struct Context {
   BuiltinState builtins;  // side file of input, random generator
   MachineState machine;   // emulated real-mode memory and ports
   Platform& sys;      // the outside world: POSIX, or in-memory for tests
+  // The UTF-8 platform main put around the outside world, which decides the
+  // code of texts for people and files; null without one.
+  Utf8Platform* text_code = nullptr;
 };
 
 // Whether a fast layer may stand in for the character path in this run; each

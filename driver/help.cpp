@@ -5,6 +5,7 @@
 #include "system/pager.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
+#include "system/text_code.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "driver/text_code_link.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   int status;
   {
     Context cx(platform);
-    platform.attach(cx);
+    TextCodeLink link(cx, platform);
     status = run_program(cx, program, args);
   }
   return status;

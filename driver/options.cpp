@@ -8,6 +8,7 @@
 #include "driver/help.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
+#include "system/text_code.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "core/context.h"
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "driver/text_code_link.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
 
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (platform.text())
     for (std::string& w : words) w = platform.codec().to_cp932(w);
   auto cx = std::make_unique<Context>(platform);
-  platform.attach(*cx);
+  TextCodeLink link(*cx, platform);
   cx->err.step_budget = kStepBudget;
   run_program(*cx, "kob", words);
   return 0;

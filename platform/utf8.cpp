@@ -8,12 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/context.h"
-#include "driver/driver.h"
-#include "output/writer.h"
 #include "platform/cp932.h"
-#include "system/error.h"
-#include "system/progress.h"
 
 namespace {
 
@@ -753,22 +748,16 @@ Utf8Platform::~Utf8Platform() {
   if (err_) err_->flush();
 }
 
-void Utf8Platform::attach(Context& cx) {
-  cx_ = &cx;
-  if (text_) {
-    cx.out.utf8 = &writer_;
-    use_unix_text(cx);
-  }
+void Utf8Platform::listen(Utf8Listener* listener) {
+  listener_ = listener;
+  if (text_ && listener_ != nullptr) listener_->utf8_decided(writer_);
 }
 
 void Utf8Platform::decide(bool utf8) {
   if (decided_) return;
   decided_ = true;
   text_ = utf8;
-  if (utf8 && cx_ != nullptr) {
-    cx_->out.utf8 = &writer_;
-    use_unix_text(*cx_);
-  }
+  if (utf8 && listener_ != nullptr) listener_->utf8_decided(writer_);
 }
 
 void Utf8Platform::look_at(std::string_view sample, bool cut) {
@@ -798,40 +787,6 @@ void Utf8Platform::look_at_std_in() {
   if (decided_) return;
   std_in();
   if (auto* d = dynamic_cast<DetectReadBackend*>(&in_->backend())) d->sample();
-}
-
-std::string Utf8Platform::for_person(Stream& s, std::string_view bytes) {
-  if (text_) return codec_.to_utf8(bytes);
-  if (screen_ && s.is_terminal() && !is_valid_utf8(bytes)) return codec_.to_utf8(bytes);
-  return std::string(bytes);
-}
-
-std::string text_for_person(Context& cx, Stream& s, std::string_view bytes) {
-  if (auto* p = dynamic_cast<Utf8Platform*>(&cx.sys)) return p->for_person(s, bytes);
-  return std::string(bytes);
-}
-
-bool help_is_utf8(Context& cx) {
-  auto* p = dynamic_cast<Utf8Platform*>(&cx.sys);
-  return p != nullptr && (p->text() || p->screen());
-}
-
-std::string help_text(Context& cx, std::string_view line) {
-  std::string text;
-  if (help_is_utf8(cx)) {
-    static_cast<Utf8Platform&>(cx.sys).codec().to_utf8(line, text);
-    text += '\n';
-  } else {
-    text.assign(line);
-    text += "\r\n";
-  }
-  return text;
-}
-
-std::string text_for_files(Context& cx, std::string_view bytes) {
-  auto* p = dynamic_cast<Utf8Platform*>(&cx.sys);
-  if (p && p->text()) return p->codec().to_utf8(bytes);
-  return std::string(bytes);
 }
 
 std::string Utf8Platform::outside(std::string_view name) const {
@@ -943,17 +898,5 @@ void Utf8Platform::console_write(std::string_view bytes) {
 }
 
 void Utf8Platform::report(std::string_view name, long line, const std::string& message) {
-  if (cx_ == nullptr) return;
-  Context& cx = *cx_;
-  ++cx.err.error;
-  flush_output_streams(cx);
-  finish_progress(cx);
-  char number[32];
-  std::snprintf(number, sizeof number, " %4u \a*** ", static_cast<unsigned>(line));
-  Stream& err = std_err();
-  err.write(name);
-  err.write(number);
-  err.write(message);
-  err.write(" ***\n");
-  err.flush();
+  if (listener_ != nullptr) listener_->input_problem(name, line, message);
 }

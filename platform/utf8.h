@@ -21,11 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sjis/sjis.h"
 #include "platform/cp932.h"
 #include "platform/platform.h"
-
-struct Context;
+#include "sjis/sjis.h"
 
 // Whether the locale of the environment is UTF-8: the first of LC_ALL,
 // LC_CTYPE and LANG that is set and not empty names the UTF-8 codeset.
@@ -165,6 +163,23 @@ class Utf8Writer {
   unsigned char lead_ = 0;
 };
 
+// What the run is told by the UTF-8 platform, which knows nothing of the run
+// itself: the mode once it is decided, and the problems of converted input
+// as values (name and line of the UTF-8 source, the message), which the run
+// turns into its error lines.
+class Utf8Listener {
+ public:
+  // The UTF-8 mode is on (at once, or when the first input decides it):
+  // the text bytes of the output go through the writer.
+  virtual void utf8_decided(Utf8Writer& writer) = 0;
+  // A character of converted input CP932 lacks, or bytes that are no UTF-8;
+  // processing goes on.
+  virtual void input_problem(std::string_view name, long line, const std::string& message) = 0;
+
+ protected:
+  ~Utf8Listener() = default;
+};
+
 // The platform seen through UTF-8: wraps the real one.  In the UTF-8 mode
 // files read, standard input, file names, environment values and command
 // lines are converted; standard error is shown in UTF-8 in that mode, or
@@ -178,9 +193,9 @@ class Utf8Platform : public Platform {
   Utf8Platform(Platform& inner, TextCode code, bool screen);
   ~Utf8Platform() override;
 
-  // Connects the run: the writer converts its text, conversion problems are
-  // reported as errors of the run.
-  void attach(Context& cx);
+  // Connects the run (null disconnects it): told at once when the mode is
+  // UTF-8 already, later when an input decides it.
+  void listen(Utf8Listener* listener);
 
   // The UTF-8 mode is on.
   bool text() const { return text_; }
@@ -194,10 +209,8 @@ class Utf8Platform : public Platform {
   // without waiting or taking bytes away (a FIFO, a missing file).
   bool look_at_file(std::string_view name);
   void look_at_std_in();
-  // Text for a person at the stream: UTF-8 with --utf8, or at a UTF-8
-  // terminal (unchanged when it is UTF-8 already).
-  std::string for_person(Stream& s, std::string_view bytes);
   Utf8Codec& codec() { return codec_; }
+  const Utf8Codec& codec() const { return codec_; }
 
   Stream& std_in() override;
   Stream& std_out() override { return inner_.std_out(); }
@@ -238,8 +251,8 @@ class Utf8Platform : public Platform {
   int screen_rows() override { return inner_.screen_rows(); }
   PrivateShape private_shape(uint16_t code) override { return codec_.marker_shape(code); }
 
-  // Reports a problem of converted input (name and line of the UTF-8
-  // source) as an error line of the run; processing goes on.
+  // Hands a problem of converted input (name and line of the UTF-8 source)
+  // to the listener; without one it is dropped.
   void report(std::string_view name, long line, const std::string& message);
 
  private:
@@ -252,23 +265,9 @@ class Utf8Platform : public Platform {
   bool decided_;
   Utf8Codec codec_;
   Utf8Writer writer_;
-  Context* cx_ = nullptr;
+  Utf8Listener* listener_ = nullptr;
   std::unique_ptr<Stream> in_, err_;
   Stream* in_source_ = nullptr;  // the standard input stream in_ reads through
   bool redirected_ = false;      // in_ reads the text, standard input is the keyboard
   int pending_key_ = -1;         // the trail byte of a converted key
 };
-
-// Text for a person on a stream: see for_person.
-std::string text_for_person(Context& cx, Stream& s, std::string_view bytes);
-
-// The help screen and the version line are read by a person wherever they
-// go (a pipe into head or less, a file): in the UTF-8 mode or a UTF-8
-// locale they are UTF-8 lines ending in LF; otherwise the design's
-// Shift_JIS lines ending in CR LF.
-bool help_is_utf8(Context& cx);
-std::string help_text(Context& cx, std::string_view line);
-
-// Text written to a file for other programs (the blocks of "!"): UTF-8
-// with --utf8, else unchanged.
-std::string text_for_files(Context& cx, std::string_view bytes);

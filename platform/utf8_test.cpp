@@ -10,6 +10,7 @@
 #include "core/context.h"
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "driver/text_code_link.h"
 #include "platform/platform.h"
 
 namespace {
@@ -181,7 +182,7 @@ struct Utf8FoundFixture : ::testing::Test {
     Utf8Platform platform(sys, TextCode::kUndecided, false);
     find_text_code(platform, args);
     Context cx(platform);
-    platform.attach(cx);
+    TextCodeLink link(cx, platform);
     status = run_program(cx, "kob", args);
     utf8 = platform.text();
     return sys.out();
@@ -222,7 +223,7 @@ TEST(Utf8Found, StandardInputKeepsEveryByteOfItsSample) {
   find_text_code(platform, {"-/"});
   EXPECT_TRUE(platform.text());
   Context cx(platform);
-  platform.attach(cx);
+  TextCodeLink link(cx, platform);
   EXPECT_EQ(run_program(cx, "kob", {"-/"}), 0);
   EXPECT_EQ(sys.out(), text);
 }
@@ -278,7 +279,7 @@ struct Utf8RunFixture : ::testing::Test {
   std::string run(const std::vector<std::string>& args) {
     Utf8Platform platform(sys, TextCode::kUtf8, false);
     Context cx(platform);
-    platform.attach(cx);
+    TextCodeLink link(cx, platform);
     std::vector<std::string> words;
     for (const std::string& a : args) words.push_back(platform.codec().to_cp932(a));
     status = run_program(cx, "kob", words);
@@ -409,3 +410,42 @@ TEST(Utf8Codec, MarkersKnowTheShapeOfTheirCharacter) {
 }
 
 }  // namespace
+
+// The platform knows nothing of the run: a problem of converted input comes
+// to its listener as a value, with the name and the line of the source.
+struct RecordingListener final : Utf8Listener {
+  void utf8_decided(Utf8Writer&) override { ++decided; }
+  void input_problem(std::string_view name, long line, const std::string& message) override {
+    problems.push_back(std::string(name) + ":" + std::to_string(line) + ": " + message);
+  }
+  int decided = 0;
+  std::vector<std::string> problems;
+};
+
+TEST(Utf8Listener, ToldOfTheModeAndOfEachProblem) {
+  MemoryPlatform sys;
+  sys.files["a.txt"] = std::make_shared<std::string>("ok\nb\x82z\n");
+  Utf8Platform platform(sys, TextCode::kUtf8, false);
+  RecordingListener listener;
+  platform.listen(&listener);
+  EXPECT_EQ(listener.decided, 1);  // the mode is UTF-8 already
+  std::unique_ptr<Stream> in = platform.open("a.txt", OpenMode::kRead, false);
+  ASSERT_NE(in, nullptr);
+  std::string text;
+  for (int c; (c = in->get_byte()) >= 0;) text.push_back(static_cast<char>(c));
+  EXPECT_EQ(listener.problems, std::vector<std::string>{"a.txt:2: Invalid UTF-8 byte: 0x82"});
+  platform.listen(nullptr);
+}
+
+TEST(Utf8Listener, ToldWhenTheFirstInputDecides) {
+  MemoryPlatform sys;
+  sys.files["a.txt"] = std::make_shared<std::string>("\xE3\x81\x82\n");
+  Utf8Platform platform(sys, TextCode::kUndecided, false);
+  RecordingListener listener;
+  platform.listen(&listener);
+  EXPECT_EQ(listener.decided, 0);
+  EXPECT_TRUE(platform.look_at_file("a.txt"));
+  EXPECT_EQ(listener.decided, 1);
+  EXPECT_TRUE(platform.text());
+  platform.listen(nullptr);
+}

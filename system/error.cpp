@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/context.h"
 #include "system/pager.h"
@@ -33,6 +34,15 @@ bool outside_processing(const Context& cx) {
   return !cx.drv.processing && cx.drv.include_depth == 0;
 }
 
+// The start of an error line: the name of the input, the line number and
+// the marker of the message.
+void write_position(Stream& err, std::string_view name, long line) {
+  char number[32];
+  std::snprintf(number, sizeof number, " %4u \a*** ", static_cast<unsigned>(line));
+  err.write(name);
+  err.write(number);
+}
+
 // Writes the error line and goes on as the run's state says.
 [[noreturn]] void report(Context& cx, bool fatal, bool has_message, const std::string& text) {
   ++cx.err.error;
@@ -47,10 +57,7 @@ bool outside_processing(const Context& cx) {
     end_run(cx, 2);
   }
   finish_progress(cx);
-  char number[32];
-  std::snprintf(number, sizeof number, " %4u \a*** ", static_cast<unsigned>(cx.in.ilineno));
-  err.write(cx.drv.input_name);
-  err.write(number);
+  write_position(err, cx.drv.input_name, cx.in.ilineno);
   if (has_message) {
     err.write(text);
     err.write(" ***");
@@ -94,6 +101,17 @@ void fatal_error(Context& cx, const char* fmt, ...) {
 }
 
 void report_position(Context& cx, bool fatal) { report(cx, fatal, false, std::string()); }
+
+void report_problem(Context& cx, std::string_view name, long line, std::string_view text) {
+  ++cx.err.error;
+  flush_output_streams(cx);
+  finish_progress(cx);
+  Stream& err = cx.sys.std_err();
+  write_position(err, name, line);
+  err.write(text);
+  err.write(" ***\n");
+  err.flush();
+}
 
 void message(Context& cx, const char* fmt, ...) {
   finish_progress(cx);

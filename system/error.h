@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 #include "system/pager.h"
 #include "system/progress.h"
@@ -50,6 +51,10 @@ struct EndRun {
 // The reporter behind the three above.
 [[noreturn]] void report_error_v(Context& cx, bool fatal, const char* fmt, va_list args)
     __attribute__((format(printf, 3, 0)));
+
+// Counts an error found below the run (a problem of converted input) and
+// writes its line with the name and line it gives; processing goes on.
+void report_problem(Context& cx, std::string_view name, long line, std::string_view text);
 
 // Writes a message line to standard error after finishing the progress line;
 // no prefix, not counted.
