@@ -18,8 +18,6 @@ SideFile& SideFile::operator=(SideFile&&) noexcept = default;
 
 namespace {
 
-int nargs(const Context& cx) { return cx.eval.nargs; }
-
 // A text ends at its first NUL for the readers of names and dates.
 std::string_view up_to_nul(std::string_view t) { return t.substr(0, sj_strlen(t)); }
 
@@ -117,8 +115,8 @@ double bi_fp(Context&, const BuiltinArgs& a, std::string& out) {
   return 0;
 }
 
-double bi_fn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  if (nargs(cx) >= 2)
+double bi_fn(Context&, const BuiltinArgs& a, std::string& out) {
+  if (a.nargs >= 2)
     out += join_directory(a.text1, a.text2);
   else
     out += a.text1.substr(file_name_start(a.text1));
@@ -130,8 +128,8 @@ double bi_fb(Context&, const BuiltinArgs& a, std::string& out) {
   return 0;
 }
 
-double bi_fe(Context& cx, const BuiltinArgs& a, std::string& out) {
-  if (nargs(cx) >= 2) {
+double bi_fe(Context&, const BuiltinArgs& a, std::string& out) {
+  if (a.nargs >= 2) {
     out += change_extension(a.text2, a.text1);
   } else {
     out += a.text1.substr(extension_start(a.text1));
@@ -148,7 +146,7 @@ double bi_exist(Context& cx, const BuiltinArgs& a, std::string& out) {
 // --- side file and standard input ------------------------------------------
 
 double bi_input(Context& cx, const BuiltinArgs& a, std::string& out) {
-  if (nargs(cx) == 0) {
+  if (a.nargs == 0) {
     // A line from standard input.
     std::string line;
     if (cx.sys.std_in().get_line(line, line_limit(cx)) && line.back() == '\n') line.pop_back();
@@ -250,13 +248,13 @@ std::time_t read_date_time(Context& cx, std::string_view text) {
 }
 
 double bi_time(Context& cx, const BuiltinArgs& a, std::string& out) {
-  int kind = nargs(cx) > 0 ? to_int32(a.num1) : 2;
+  int kind = a.nargs > 0 ? to_int32(a.num1) : 2;
   out += date_time_text(time_fields(cx, kind));
   return 0;
 }
 
 double bi_valtime(Context& cx, const BuiltinArgs& a, std::string& out) {
-  if (nargs(cx) > 0) {
+  if (a.nargs > 0) {
     put_time_text(out, time_value(a.num1));
   } else {
     fix_clock(cx);
@@ -266,13 +264,13 @@ double bi_valtime(Context& cx, const BuiltinArgs& a, std::string& out) {
 }
 
 double bi_timeval(Context& cx, const BuiltinArgs& a, std::string& out) {
-  std::time_t t = nargs(cx) > 0 ? read_date_time(cx, a.text1) : cx.sys.now();
+  std::time_t t = a.nargs > 0 ? read_date_time(cx, a.text1) : cx.sys.now();
   out += format_number(static_cast<double>(time_value(static_cast<double>(t))));
   return 0;
 }
 
 double bi_settime(Context& cx, const BuiltinArgs& a, std::string& out) {
-  std::time_t t = nargs(cx) > 0 ? read_date_time(cx, a.text1) : cx.sys.now();
+  std::time_t t = a.nargs > 0 ? read_date_time(cx, a.text1) : cx.sys.now();
   t = time_value(static_cast<double>(t));
   cx.eval.fixed_time = t;
   cx.eval.clock_fixed = true;

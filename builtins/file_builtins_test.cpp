@@ -28,7 +28,7 @@ class FileBuiltins : public ::testing::Test {
     a.text1 = t1;
     a.text2 = t2;
     a.num1 = n1;
-    cx.eval.nargs = nargs;
+    a.nargs = nargs;
     std::string out;
     fn(cx, a, out);
     return out;

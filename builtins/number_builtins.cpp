@@ -11,8 +11,6 @@
 
 namespace {
 
-int nargs(const Context& cx) { return cx.eval.nargs; }
-
 // Addresses, ports and values pass through doubles; the low bits of the
 // truncated number are what reaches the machine.
 uint32_t far_arg(double d) { return far_from_bits(to_int32(d)); }
@@ -70,7 +68,7 @@ double bi_abs(Context&, const BuiltinArgs& a, std::string&) { return std::fabs(a
 double bi_rand(Context& cx, const BuiltinArgs& a, std::string&) {
   ensure_seeded(cx);
   RandomState& r = cx.builtins.random;
-  if (nargs(cx) > 0) {
+  if (a.nargs > 0) {
     // The product is taken in 32 bits, as a long multiplication would.
     const int64_t n = to_int32(a.num1);
     const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(next_random(r) * n));
@@ -83,8 +81,8 @@ double bi_rand(Context& cx, const BuiltinArgs& a, std::string&) {
 }
 
 double bi_srand(Context& cx, const BuiltinArgs& a, std::string&) {
-  const uint32_t seed = nargs(cx) > 0 ? static_cast<uint32_t>(to_int32(a.num1))
-                                      : static_cast<uint32_t>(cx.sys.now());
+  const uint32_t seed =
+      a.nargs > 0 ? static_cast<uint32_t>(to_int32(a.num1)) : static_cast<uint32_t>(cx.sys.now());
   seed_random(cx.builtins.random, seed);
   return 0;
 }
@@ -92,30 +90,30 @@ double bi_srand(Context& cx, const BuiltinArgs& a, std::string&) {
 // --- memory ---------------------------------------------------------------------
 
 double bi_peek(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) != 1) return 0;
+  if (a.nargs != 1) return 0;
   return read_word(cx.machine, far_arg(a.num1));
 }
 
 double bi_peekb(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) != 1) return 0;
+  if (a.nargs != 1) return 0;
   return read_byte(cx.machine, far_arg(a.num1));
 }
 
 double bi_poke(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) == 2) write_word(cx.machine, far_arg(a.num1), word_arg(a.num2));
+  if (a.nargs == 2) write_word(cx.machine, far_arg(a.num1), word_arg(a.num2));
   return 0;
 }
 
 double bi_pokeb(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) == 2) write_byte(cx.machine, far_arg(a.num1), byte_arg(a.num2));
+  if (a.nargs == 2) write_byte(cx.machine, far_arg(a.num1), byte_arg(a.num2));
   return 0;
 }
 
 double bi_peekstr(Context& cx, const BuiltinArgs& a, std::string& out) {
-  if (nargs(cx) == 0) return 0;
+  if (a.nargs == 0) return 0;
   const uint32_t far = far_arg(a.num1);
   size_t n;
-  if (nargs(cx) == 1) {
+  if (a.nargs == 1) {
     // One character: a lead byte takes its trail byte along.
     const unsigned char b0 = read_byte(cx.machine, far, 0);
     const unsigned char b1 = read_byte(cx.machine, far, 1);
@@ -130,25 +128,25 @@ double bi_peekstr(Context& cx, const BuiltinArgs& a, std::string& out) {
 }
 
 double bi_pokestr(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) == 2) write_bytes(cx.machine, far_arg(parse_number(a.text1)), a.text2);
+  if (a.nargs == 2) write_bytes(cx.machine, far_arg(parse_number(a.text1)), a.text2);
   return 0;
 }
 
 // --- ports --------------------------------------------------------------------
 
 double bi_ioport(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) == 0) return 0;
+  if (a.nargs == 0) return 0;
   const uint16_t port = word_arg(a.num1);
-  if (nargs(cx) == 1) return read_port_word(cx.machine, port);
+  if (a.nargs == 1) return read_port_word(cx.machine, port);
   const uint16_t value = word_arg(a.num2);
   write_port_word(cx.machine, port, value);
   return value;
 }
 
 double bi_ioportb(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) == 0) return 0;
+  if (a.nargs == 0) return 0;
   const uint16_t port = word_arg(a.num1);
-  if (nargs(cx) == 1) return read_port_byte(cx.machine, port);
+  if (a.nargs == 1) return read_port_byte(cx.machine, port);
   const uint8_t value = byte_arg(a.num2);
   write_port_byte(cx.machine, port, value);
   return value;
@@ -157,7 +155,7 @@ double bi_ioportb(Context& cx, const BuiltinArgs& a, std::string&) {
 // --- interrupts and registers ---------------------------------------------------
 
 double bi_int86x(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) != 1) return 0;
+  if (a.nargs != 1) return 0;
   std::tm now = time_fields(cx, 2);
   software_interrupt(cx.machine, byte_arg(a.num1), cx.eval.regs, now);
   return 0;
@@ -174,7 +172,7 @@ double bi_varadr(Context& cx, const BuiltinArgs& a, std::string& out) {
   std::string_view text = name.empty() ? std::string_view() : get_user_var(cx, name);
   const uint32_t far =
       text.empty() ? make_far(kDataSegment, 0) : copy_variable(cx.machine, name, text);
-  if (nargs(cx) >= 2) {
+  if (a.nargs >= 2) {
     const uint16_t segment = static_cast<uint16_t>(far >> 16);
     if (a.int1 & 1) cx.eval.regs[kRegDs] = segment;
     if (a.int1 & 2) cx.eval.regs[kRegEs] = segment;

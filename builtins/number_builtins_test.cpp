@@ -56,7 +56,7 @@ class MachineBuiltins : public ::testing::Test {
     a.int2 = int16_arg(n2);
     a.text1 = t1;
     a.text2 = t2;
-    cx.eval.nargs = nargs;
+    a.nargs = nargs;
     std::string out;
     double r = fn(cx, a, out);
     if (text) *text = out;

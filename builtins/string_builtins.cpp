@@ -19,7 +19,6 @@ namespace {
 constexpr size_t kDefaultResultLimit = size_t{1} << 20;
 
 bool nk(const Context& cx) { return cx.fmt.nkflag != 0; }
-int nargs(const Context& cx) { return cx.eval.nargs; }
 
 double put_count(std::string& out, long n) {
   out += std::to_string(n);
@@ -49,18 +48,14 @@ std::string_view cut(std::string_view t, long b, long c, bool adjusted) {
 long text_len(std::string_view t) { return static_cast<long>(t.size()); }
 
 // The count argument of the substring functions: without it, the length.
-long count_arg(const Context& cx, const BuiltinArgs& a) {
-  return nargs(cx) < 3 ? text_len(a.text1) : a.int2;
-}
+long count_arg(const BuiltinArgs& a) { return a.nargs < 3 ? text_len(a.text1) : a.int2; }
 
 // The set argument of the span functions: omitted, the white-space set.
-std::string_view set_arg(const Context& cx, const BuiltinArgs& a) {
-  return nargs(cx) < 2 ? kWhiteSet : a.text2;
-}
+std::string_view set_arg(const BuiltinArgs& a) { return a.nargs < 2 ? kWhiteSet : a.text2; }
 
 // Byte position of S in T as index searches, or kNpos.
 size_t index_of(const Context& cx, const BuiltinArgs& a) {
-  if (nargs(cx) < 2) return kNpos;
+  if (a.nargs < 2) return kNpos;
   if (nk(cx)) return a.text1.find(a.text2);
   return sj_find_str(a.text1, a.text2);
 }
@@ -160,8 +155,8 @@ double bi_num(Context&, const BuiltinArgs& a, std::string& out) {
 }
 
 double bi_expr(Context& cx, const BuiltinArgs& a, std::string& out) {
-  int m = nargs(cx) > 1 ? a.int1 : 0;
-  int e = nargs(cx) > 1 ? m % 100 : 3;
+  int m = a.nargs > 1 ? a.int1 : 0;
+  int e = a.nargs > 1 ? m % 100 : 3;
   if (e < 0 || e == 4 || e > 5) return put_count(out, 0);
   if (e == 5) return put_count(out, static_cast<long>(word_end(cx, a.text1, 0)));
   // The user's mode: 0 a comma list, 1 an assignment, 2 and 3 a primary;
@@ -176,30 +171,29 @@ double bi_expr(Context& cx, const BuiltinArgs& a, std::string& out) {
 // --- Substrings ---
 
 double bi_substr(Context& cx, const BuiltinArgs& a, std::string& out) {
-  out += cut(a.text1, a.int1, count_arg(cx, a), !nk(cx));
+  out += cut(a.text1, a.int1, count_arg(a), !nk(cx));
   return 0;
 }
 
 double bi_rsubstr(Context& cx, const BuiltinArgs& a, std::string& out) {
-  out += cut(a.text1, text_len(a.text1) - a.int1, count_arg(cx, a), !nk(cx));
+  out += cut(a.text1, text_len(a.text1) - a.int1, count_arg(a), !nk(cx));
   return 0;
 }
 
-double bi_bsubstr(Context& cx, const BuiltinArgs& a, std::string& out) {
-  out += cut(a.text1, a.int1, count_arg(cx, a), false);
+double bi_bsubstr(Context&, const BuiltinArgs& a, std::string& out) {
+  out += cut(a.text1, a.int1, count_arg(a), false);
   return 0;
 }
 
-double bi_brsubstr(Context& cx, const BuiltinArgs& a, std::string& out) {
-  out += cut(a.text1, text_len(a.text1) - a.int1, count_arg(cx, a), false);
+double bi_brsubstr(Context&, const BuiltinArgs& a, std::string& out) {
+  out += cut(a.text1, text_len(a.text1) - a.int1, count_arg(a), false);
   return 0;
 }
 
 double bi_jsubstr(Context& cx, const BuiltinArgs& a, std::string& out) {
   std::string_view t = a.text1;
   long s = std::max(a.int1, 0);
-  long k = nargs(cx) >= 3 ? std::max(a.int2, 0)
-                          : static_cast<long>(sj_count_n(t, t.size())) - s;
+  long k = a.nargs >= 3 ? std::max(a.int2, 0) : static_cast<long>(sj_count_n(t, t.size())) - s;
   size_t b = sj_offset(t, s);
   size_t c = sj_offset(t.substr(b), k);
   out += cut(t, static_cast<long>(b), static_cast<long>(c), !nk(cx));
@@ -209,7 +203,7 @@ double bi_jsubstr(Context& cx, const BuiltinArgs& a, std::string& out) {
 double bi_jrsubstr(Context& cx, const BuiltinArgs& a, std::string& out) {
   std::string_view t = a.text1;
   long s = std::max(a.int1, 0);
-  long k = nargs(cx) >= 3 ? std::max(a.int2, 0) : s;
+  long k = a.nargs >= 3 ? std::max(a.int2, 0) : s;
   size_t b = sj_offset(t, static_cast<long>(sj_count_n(t, t.size())) - s);
   size_t c = sj_offset(t.substr(b), k);
   out += cut(t, static_cast<long>(b), static_cast<long>(c), !nk(cx));
@@ -223,8 +217,8 @@ double bi_index(Context& cx, const BuiltinArgs& a, std::string& out) {
   return put_count(out, p == kNpos ? -1 : static_cast<long>(p));
 }
 
-double bi_bindex(Context& cx, const BuiltinArgs& a, std::string& out) {
-  size_t p = nargs(cx) < 2 ? kNpos : a.text1.find(a.text2);
+double bi_bindex(Context&, const BuiltinArgs& a, std::string& out) {
+  size_t p = a.nargs < 2 ? kNpos : a.text1.find(a.text2);
   return put_count(out, p == kNpos ? -1 : static_cast<long>(p));
 }
 
@@ -236,58 +230,56 @@ double bi_jindex(Context& cx, const BuiltinArgs& a, std::string& out) {
 // --- Spans and trimming ---
 
 double bi_strspn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  return put_count(out, static_cast<long>(span_set(a.text1, set_arg(cx, a), nk(cx))));
+  return put_count(out, static_cast<long>(span_set(a.text1, set_arg(a), nk(cx))));
 }
 
 double bi_strcspn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  return put_count(out, static_cast<long>(cspan_set(a.text1, set_arg(cx, a), nk(cx))));
+  return put_count(out, static_cast<long>(cspan_set(a.text1, set_arg(a), nk(cx))));
 }
 
 double bi_strrspn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  return put_count(out,
-                   static_cast<long>(rspan_set(a.text1.size(), set_arg(cx, a), a.text1, nk(cx))));
+  return put_count(out, static_cast<long>(rspan_set(a.text1.size(), set_arg(a), a.text1, nk(cx))));
 }
 
 double bi_strrcspn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  return put_count(out,
-                   static_cast<long>(rcspan_set(a.text1.size(), set_arg(cx, a), a.text1, nk(cx))));
+  return put_count(out, static_cast<long>(rcspan_set(a.text1.size(), set_arg(a), a.text1, nk(cx))));
 }
 
 double bi_jstrspn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  size_t f = span_set(a.text1, set_arg(cx, a), nk(cx));
+  size_t f = span_set(a.text1, set_arg(a), nk(cx));
   return put_count(out, static_cast<long>(sj_count_n(a.text1, f)));
 }
 
 double bi_jstrcspn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  size_t f = cspan_set(a.text1, set_arg(cx, a), nk(cx));
+  size_t f = cspan_set(a.text1, set_arg(a), nk(cx));
   return put_count(out, static_cast<long>(sj_count_n(a.text1, f)));
 }
 
 double bi_jstrrspn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  size_t f = rspan_set(a.text1.size(), set_arg(cx, a), a.text1, nk(cx));
+  size_t f = rspan_set(a.text1.size(), set_arg(a), a.text1, nk(cx));
   return put_count(out, static_cast<long>(trailing_chars(a.text1, f)));
 }
 
 double bi_jstrrcspn(Context& cx, const BuiltinArgs& a, std::string& out) {
-  size_t f = rcspan_set(a.text1.size(), set_arg(cx, a), a.text1, nk(cx));
+  size_t f = rcspan_set(a.text1.size(), set_arg(a), a.text1, nk(cx));
   return put_count(out, static_cast<long>(trailing_chars(a.text1, f)));
 }
 
 double bi_ltrim(Context& cx, const BuiltinArgs& a, std::string& out) {
-  out += a.text1.substr(std::min(span_set(a.text1, set_arg(cx, a), nk(cx)), a.text1.size()));
+  out += a.text1.substr(std::min(span_set(a.text1, set_arg(a), nk(cx)), a.text1.size()));
   return 0;
 }
 
 double bi_rtrim(Context& cx, const BuiltinArgs& a, std::string& out) {
-  size_t f = rspan_set(a.text1.size(), set_arg(cx, a), a.text1, nk(cx));
+  size_t f = rspan_set(a.text1.size(), set_arg(a), a.text1, nk(cx));
   out += a.text1.substr(0, a.text1.size() - std::min(f, a.text1.size()));
   return 0;
 }
 
 double bi_trim(Context& cx, const BuiltinArgs& a, std::string& out) {
   std::string_view t = a.text1;
-  t = t.substr(std::min(span_set(t, set_arg(cx, a), nk(cx)), t.size()));
-  size_t f = rspan_set(t.size(), set_arg(cx, a), t, nk(cx));
+  t = t.substr(std::min(span_set(t, set_arg(a), nk(cx)), t.size()));
+  size_t f = rspan_set(t.size(), set_arg(a), t, nk(cx));
   out += t.substr(0, t.size() - std::min(f, t.size()));
   return 0;
 }
@@ -318,8 +310,8 @@ double bi_code(Context& cx, const BuiltinArgs& a, std::string& out) {
   std::string_view t = a.text1;
   long len = text_len(t);
   long m = a.int1;
-  if (nargs(cx) == 2 && (m < 0 || m >= len)) return put_count(out, 0);
-  if (nargs(cx) < 3) {
+  if (a.nargs == 2 && (m < 0 || m >= len)) return put_count(out, 0);
+  if (a.nargs < 3) {
     if (m < 0) m = 0;
     size_t p = static_cast<size_t>(m);
     if (!nk(cx) && sj_byte_type(t, p) == 2) --p;
@@ -342,7 +334,7 @@ double bi_chr(Context& cx, const BuiltinArgs& a, std::string& out) {
   int32_t v = to_int32(a.num1);
   int count;
   bool big_endian = true;
-  if (nargs(cx) < 2) {
+  if (a.nargs < 2) {
     count = v < 256 ? 1 : 2;
     if (count == 2) {
       unsigned hi = static_cast<uint32_t>(v) >> 8 & 0xFF, lo = static_cast<uint32_t>(v) & 0xFF;
@@ -393,9 +385,9 @@ double bi_fil(Context& cx, const BuiltinArgs& a, std::string& out) {
 
 double bi_comma(Context& cx, const BuiltinArgs& a, std::string& out) {
   std::string_view t = a.text1;
-  std::string_view sep = nargs(cx) < 2 ? std::string_view(",") : a.text2;
+  std::string_view sep = a.nargs < 2 ? std::string_view(",") : a.text2;
   long k = nk(cx) ? text_len(t) : static_cast<long>(sj_count_n(t, t.size()));
-  long g = nargs(cx) < 3 ? 3 : a.int1;
+  long g = a.nargs < 3 ? 3 : a.int1;
   if (g == 0) g = 32767;
   check_room(cx, out, t.size() + static_cast<size_t>(k) * sep.size());
   size_t p = 0;
@@ -420,8 +412,8 @@ double bi_identity(Context&, const BuiltinArgs& a, std::string& out) {
 
 // --- Numeric readings ---
 
-double bi_val(Context& cx, const BuiltinArgs& a, std::string& out) {
-  int radix = nargs(cx) < 2 ? 0 : a.int1;
+double bi_val(Context&, const BuiltinArgs& a, std::string& out) {
+  int radix = a.nargs < 2 ? 0 : a.int1;
   if (radix == 0) {
     size_t end = 0;
     double d = parse_number(a.text1, &end);
@@ -430,8 +422,8 @@ double bi_val(Context& cx, const BuiltinArgs& a, std::string& out) {
   return put_number(out, read_radix(a.text1, radix));
 }
 
-double bi_hex(Context& cx, const BuiltinArgs& a, std::string& out) {
-  int radix = nargs(cx) < 2 || a.int1 == 0 ? 16 : a.int1;
+double bi_hex(Context&, const BuiltinArgs& a, std::string& out) {
+  int radix = a.nargs < 2 || a.int1 == 0 ? 16 : a.int1;
   return put_number(out, read_radix(a.text1, radix));
 }
 

@@ -35,7 +35,7 @@ class StringBuiltins : public ::testing::Test {
     a.num2 = c.num2;
     a.int1 = static_cast<int>(c.num1);
     a.int2 = static_cast<int>(c.num2);
-    cx.eval.nargs = c.nargs;
+    a.nargs = c.nargs;
     std::string out;
     c.fn(cx, a, out);
     return out;
@@ -183,7 +183,7 @@ TEST_F(StringBuiltins, RepetitionIsBounded) {
   BuiltinArgs a;
   a.text1 = "abcd";
   a.int1 = 300;
-  cx.eval.nargs = 2;
+  a.nargs = 2;
   EXPECT_THROW(bi_rep(cx, a, out), EndRun);
   EXPECT_EQ(sys.err(), "KOB: \a*** Eval buffer over ***\n");
 }

@@ -9,12 +9,13 @@ struct Context;
 
 // Arguments as the signature delivers them.  text1/text2 are the
 // argument texts (their sizes are len1/len2); int1/int2 the 16-bit forms
-// of num1/num2 (truncated when within -32767..32767, else 0).  The count
-// of arguments given is cx.eval.nargs.
+// of num1/num2 (truncated when within -32767..32767, else 0); nargs the
+// count of arguments given.
 struct BuiltinArgs {
   std::string_view text1, text2;
   double num1 = 0, num2 = 0;
   int int1 = 0, int2 = 0;
+  int nargs = 0;
 };
 
 // What a built-in takes and gives: how many texts and how many numbers its

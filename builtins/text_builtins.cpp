@@ -17,8 +17,6 @@
 
 namespace {
 
-int nargs(const Context& cx) { return cx.eval.nargs; }
-
 // A result of n more bytes must fit the evaluation buffer.
 void check_room(Context& cx, const std::string& out, size_t n) {
   const size_t limit = cx.eval.limit_bytes ? cx.eval.limit_bytes : size_t{1} << 16;
@@ -54,8 +52,8 @@ void read_chars(Context& cx, int k, std::string& out) {
 }
 
 // The count of get and read: -1 (to the line end) when omitted.
-int count_arg(const Context& cx, const BuiltinArgs& a) {
-  if (nargs(cx) == 0) return -1;
+int count_arg(const BuiltinArgs& a) {
+  if (a.nargs == 0) return -1;
   const int32_t k = to_int32(a.num1);
   return k < 0 ? 0 : k;
 }
@@ -100,12 +98,12 @@ double bi_cput(Context& cx, const BuiltinArgs& a, std::string&) {
 // --- input --------------------------------------------------------------------
 
 double bi_get(Context& cx, const BuiltinArgs& a, std::string& out) {
-  read_chars(cx, count_arg(cx, a), out);
+  read_chars(cx, count_arg(a), out);
   return 0;
 }
 
 double bi_read(Context& cx, const BuiltinArgs& a, std::string& out) {
-  const int k = count_arg(cx, a);
+  const int k = count_arg(a);
   if (!cx.in.limited) {
     read_chars(cx, k, out);
     return 0;
@@ -154,7 +152,7 @@ double bi_command(Context& cx, const BuiltinArgs& a, std::string&) {
 double bi_rpl(Context& cx, const BuiltinArgs& a, std::string& out) {
   // The user's mode: 0 tests, 1 decorates as a command does, 2 decorates,
   // any other fetches the code.
-  const int mode = nargs(cx) >= 2 ? a.int1 : 3;
+  const int mode = a.nargs >= 2 ? a.int1 : 3;
   const SymbolUse use = mode == 1   ? SymbolUse::kDecorateAndRun
                         : mode == 2 ? SymbolUse::kDecorate
                                     : SymbolUse::kCode;
@@ -171,7 +169,7 @@ double bi_rpl(Context& cx, const BuiltinArgs& a, std::string& out) {
 // --- line composition ---------------------------------------------------------
 
 double bi_setind(Context& cx, const BuiltinArgs& a, std::string&) {
-  if (nargs(cx) == 0) {
+  if (a.nargs == 0) {
     set_following_indent(cx, cx.line.xpos, true);
     return 0;
   }
@@ -184,13 +182,13 @@ double bi_setaj(Context& cx, const BuiltinArgs& a, std::string&) {
   const OutputLine& L = cx.line;
   // A column ahead of the cursor is kept: justification uses the mark once
   // the line has grown past it.
-  const int c = nargs(cx) == 0 ? L.xpos : std::max(column_arg(a.num1), 0);
+  const int c = a.nargs == 0 ? L.xpos : std::max(column_arg(a.num1), 0);
   add_mark(cx, c, kMarkGap);
   return 0;
 }
 
 double bi_cutsp(Context& cx, const BuiltinArgs& a, std::string&) {
-  const int32_t n = nargs(cx) > 0 ? to_int32(a.num1) : 0;
+  const int32_t n = a.nargs > 0 ? to_int32(a.num1) : 0;
   const bool no_text_yet = cx.line.linebreak == 0 && cx.fill.leading_blanks;
   if (n == 0) {
     if (!no_text_yet) return 0;
@@ -211,7 +209,7 @@ double bi_cutsp(Context& cx, const BuiltinArgs& a, std::string&) {
 // --- console and control ------------------------------------------------------
 
 double bi_inkey(Context& cx, const BuiltinArgs& a, std::string& out) {
-  const int32_t mode = nargs(cx) > 0 ? to_int32(a.num1) : 0;
+  const int32_t mode = a.nargs > 0 ? to_int32(a.num1) : 0;
   if (mode == 0 && !cx.sys.key_available()) return 0;
   flush_output_streams(cx);
   cx.sys.std_err().flush();
@@ -244,5 +242,5 @@ double bi_ferror(Context& cx, const BuiltinArgs& a, std::string&) {
 }
 
 double bi_exit(Context& cx, const BuiltinArgs& a, std::string&) {
-  end_run(cx, nargs(cx) > 0 ? to_int32(a.num1) : 0);
+  end_run(cx, a.nargs > 0 ? to_int32(a.num1) : 0);
 }

@@ -23,7 +23,7 @@ class TextBuiltins : public ::testing::Test {
     a.text1 = t1;
     a.num1 = n1;
     a.int1 = static_cast<int>(n1);
-    cx.eval.nargs = nargs;
+    a.nargs = nargs;
     std::string out;
     fn(cx, a, out);
     return out;

@@ -143,7 +143,7 @@ size_t call_builtin(Context& cx, const Builtin& b, std::string_view name, std::s
   *end = p;
   a.text1 = text1;
   a.text2 = text2;
-  cx.eval.nargs = count;
+  a.nargs = count;
   out.resize(opos);
   if (!b.handler) return 0;
   if (returns_number(sig)) {

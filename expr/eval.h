@@ -68,8 +68,6 @@ struct EvalState {
   // Register block of the DOS-call built-ins: ax bx cx dx si di cflag es cs ss ds.
   uint16_t regs[11] = {};
 
-  int nargs = 0;             // arguments given to the built-in being called
-
   // The current time, read once at the first lookup and then fixed.
   bool clock_fixed = false;
   std::time_t fixed_time = 0;
