@@ -245,6 +245,8 @@ void handle_line_feed(Context& cx) {
   }
 }
 
+void end_leading_blanks(Context& cx) { cx.fill.leading_blanks = false; }
+
 void end_paragraph(Context& cx) {
   const FormatState& f = cx.fmt;
   paragraph_end_trim(cx);

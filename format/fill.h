@@ -30,6 +30,9 @@ void after_ordinary_run(Context& cx);
 void handle_page_control(Context& cx);
 
 // Paragraph operations.
+// Text reached the line another way than through the handlers (a
+// replacement or an embedded symbol): the leading-blank phase ends.
+void end_leading_blanks(Context& cx);
 void end_paragraph(Context& cx);
 void emit_empty_line(Context& cx);
 void flush_line(Context& cx);
