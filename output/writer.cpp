@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "output/page.h"
 #include "replace/decor.h"
+#include "replace/definitions.h"
 #include "sjis/sjis.h"
 #include "sjis/width.h"
 #include "system/error.h"
@@ -164,6 +165,75 @@ void put_single(Context& cx, unsigned char x) {
   text_byte(cx, x);
 }
 
+// Whether no code of a list is expanded when written: listing it then
+// gives the same bytes every time and does nothing else.
+bool written_as_they_stand(const CodeList& list) {
+  for (const CodeNode* p = list.get(); p; p = p->next.get())
+    if (p->code.flags & kModeExpand) return false;
+  return true;
+}
+
+// list_bytes of a shift list whose codes are written as they stand, from
+// the kept text when the list and pc are the ones it was made for; the
+// code buffer holds the codes afterwards either way.
+const std::string& shift_codes(Context& cx, ShiftCodes& kept, TypeList which) {
+  const CodeList& list = type_list(cx, which);
+  const bool pc = cx.fmt.pcflag != 0;
+  if (kept.filled && kept.list == list && kept.pc == pc) {
+    cx.decor.code = kept.text;
+  } else {
+    kept.text = list_bytes(cx, which);
+    kept.list = list;
+    kept.pc = pc;
+    kept.filled = true;
+  }
+  return kept.text;
+}
+
+// put_byte for each byte with JIS through the k and K codes alone (no j
+// codes, byte limit, pj, pn, UTF-8 or half-width kanji mode) and codes
+// written as they stand: pairs by table, the shift codes from what is
+// kept, the progress line before the same bytes.  What else a byte needs
+// (a lead byte before a byte that is no trail) goes to put_single.
+void write_jis_run(Context& cx, std::string_view bytes) {
+  Stream& s = output_stream(cx);
+  const bool shift_out = has_code(cx, kListK);
+  cx.out.forced_end = false;
+  while (!bytes.empty()) {
+    const uint32_t into = cx.out.progress_bytes % kProgressBytes;
+    if (into == 0 && !cx.drv.end_of_input) show_progress(cx, false);
+    const size_t n = std::min<size_t>(bytes.size(), kProgressBytes - into);
+    for (char b : bytes.substr(0, n)) {
+      const auto x = static_cast<unsigned char>(b);
+      if (cx.out.pending_lead) {
+        if (!is_trail(x)) {
+          put_single(cx, x);
+          continue;
+        }
+        const SjCode c = pair_to_jis(cx.out.pending_lead, x);
+        cx.out.pending_lead = 0;
+        if (!cx.out.kanji_mode) {
+          s.write(shift_codes(cx, cx.out.shift_in, kListk));
+          cx.out.kanji_mode = true;
+        }
+        s.put_byte(static_cast<unsigned char>(c >> 8));
+        s.put_byte(static_cast<unsigned char>(c & 0xFF));
+      } else if (is_lead(x)) {
+        cx.out.pending_lead = x;
+      } else {
+        if (cx.out.kanji_mode) {
+          cx.out.kanji_mode = false;
+          if (shift_out) s.write(shift_codes(cx, cx.out.shift_out, kListK));
+        }
+        if (x == '\n') cx.out.byte_count = 0;
+        s.put_byte(x);
+      }
+    }
+    cx.out.progress_bytes += static_cast<uint32_t>(n);
+    bytes.remove_prefix(n);
+  }
+}
+
 }  // namespace
 
 Stream& output_stream(Context& cx) { return cx.drv.output ? *cx.drv.output : cx.sys.std_out(); }
@@ -228,30 +298,12 @@ void write_bytes(Context& cx, std::string_view bytes) {
     return;
   }
   // JIS through the k and K codes alone (no j codes, byte limit, pj, pn or
-  // UTF-8): a pair is converted and written here, as put_byte would write
-  // it; any other byte takes the single-byte path of put_byte.
+  // UTF-8), with codes that are written as they stand.
   if (shift_path && has_code(cx, kListk) && !has_code(cx, kListj) && !cx.fmt.wlflag &&
-      !cx.fmt.pjflag && !cx.fmt.pnflag && !cx.out.utf8) {
-    Stream& s = output_stream(cx);
-    for (char b : bytes) {
-      const unsigned char x = static_cast<unsigned char>(b);
-      cx.out.forced_end = false;
-      if (cx.out.progress_bytes % kProgressBytes == 0 && !cx.drv.end_of_input) {
-        show_progress(cx, false);
-      }
-      ++cx.out.progress_bytes;
-      if (!cx.out.pending_lead && is_lead(x)) {
-        cx.out.pending_lead = x;
-      } else if (cx.out.pending_lead && is_trail(x)) {
-        const uint16_t c = sj_to_jis(static_cast<uint16_t>(cx.out.pending_lead << 8 | x));
-        cx.out.pending_lead = 0;
-        if (!cx.out.kanji_mode) enter_kanji(cx);
-        s.put_byte(static_cast<unsigned char>(c >> 8));
-        s.put_byte(static_cast<unsigned char>(c & 0xFF));
-      } else {
-        put_single(cx, x);
-      }
-    }
+      !cx.fmt.pjflag && !cx.fmt.pnflag && !cx.out.utf8 && !cx.out.hkanji_mode &&
+      written_as_they_stand(type_list(cx, kListk)) &&
+      written_as_they_stand(type_list(cx, kListK))) {
+    write_jis_run(cx, bytes);
     return;
   }
   for (char b : bytes) put_byte(cx, static_cast<unsigned char>(b));
@@ -341,7 +393,12 @@ void write_line_part(Context& cx, std::string_view bytes, bool continuation) {
 void end_output_line(Context& cx) {
   if (cx.out.kanji_mode) {
     cx.out.kanji_mode = false;
-    if (has_code(cx, kListK) && !cx.fmt.pnflag) write_raw(cx, list_bytes(cx, kListK));
+    if (has_code(cx, kListK) && !cx.fmt.pnflag) {
+      // The kept K codes are a fast layer too.
+      const bool kept = fast_layers(cx) && written_as_they_stand(type_list(cx, kListK));
+      write_raw(cx, kept ? std::string_view(shift_codes(cx, cx.out.shift_out, kListK))
+                         : list_bytes(cx, kListK));
+    }
   }
   if (cx.out.hkanji_mode) {
     cx.out.hkanji_mode = false;

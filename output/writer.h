@@ -6,12 +6,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 struct Context;
+struct CodeNode;
 struct WidthState;
 class Stream;
 class Utf8Writer;
+
+// The codes of a shift list (`k`, `K`) as the code buffer holds them after
+// they are listed for writing, kept while the list and `pc` stay the same
+// (a list whose codes are expanded when written is never kept).
+struct ShiftCodes {
+  std::shared_ptr<const CodeNode> list;  // held: the same pointer is the same list
+  bool pc = false;
+  bool filled = false;
+  std::string text;
+};
 
 struct WriterState {
   bool kanji_mode = false;    // a kanji-in sequence is written, no kanji-out yet
@@ -22,6 +35,7 @@ struct WriterState {
   uint32_t progress_bytes = 0;  // bytes written, for the progress display
   bool first_output = true;   // the `r` codes are still to be written
   Utf8Writer* utf8 = nullptr;  // with --utf8: writes the text bytes as UTF-8
+  ShiftCodes shift_in, shift_out;  // the k and K codes, for runs of JIS
 };
 
 // The stream the writer appends to: the run's output stream (standard

@@ -81,15 +81,6 @@ SjCode jis_to_sj(SjCode jis) {
   return static_cast<SjCode>(h << 8 | l);
 }
 
-SjCode sj_to_jis(SjCode sj) {
-  unsigned h = sj >> 8, l = sj & 0xFF;
-  if (!is_lead(static_cast<unsigned char>(h)) || !is_trail(static_cast<unsigned char>(l))) return 0;
-  h -= h >= 0xA0 ? 0xC1 : 0x81;
-  if (l >= 0x9F) return static_cast<SjCode>((2 * h + 0x22) << 8 | (l - 0x7E));
-  l -= l > 0x7E ? 0x20 : 0x1F;
-  return static_cast<SjCode>((2 * h + 0x21) << 8 | l);
-}
-
 size_t sj_strlen(std::string_view s) {
   if (s.empty()) return 0;
   const void* z = std::memchr(s.data(), 0, s.size());

@@ -116,7 +116,34 @@ constexpr SjCode sj_zen_upper(SjCode c) { return sj_is_zen_lower(c) ? c - 0x21 :
 // JIS X 0208 code to Shift_JIS; 0 when either byte is outside 0x21-0x7E.
 SjCode jis_to_sj(SjCode jis);
 // Shift_JIS code to JIS X 0208; 0 when the bytes are no lead and trail pair.
-SjCode sj_to_jis(SjCode sj);
+constexpr SjCode sj_to_jis(SjCode sj) {
+  unsigned h = sj >> 8, l = sj & 0xFF;
+  if (!is_lead(static_cast<unsigned char>(h)) || !is_trail(static_cast<unsigned char>(l))) return 0;
+  h -= h >= 0xA0 ? 0xC1 : 0x81;
+  if (l >= 0x9F) return static_cast<SjCode>((2 * h + 0x22) << 8 | (l - 0x7E));
+  l -= l > 0x7E ? 0x20 : 0x1F;
+  return static_cast<SjCode>((2 * h + 0x21) << 8 | l);
+}
+
+namespace sjis_detail {
+// sj_to_jis of every pair, by lead (0x81-0x9F, 0xE0-0xFC) and trail - 0x40,
+// for runs of text converted without a branch on the bytes.
+inline constexpr int kLeads = 60, kTrails = 189;
+constexpr std::array<SjCode, kLeads * kTrails> make_jis_table() {
+  std::array<SjCode, kLeads * kTrails> t{};
+  for (int i = 0; i < kLeads; ++i)
+    for (int j = 0; j < kTrails; ++j)
+      t[i * kTrails + j] = sj_to_jis(static_cast<SjCode>((i < 31 ? 0x81 + i : 0xE0 + i - 31) << 8 | (0x40 + j)));
+  return t;
+}
+inline constexpr std::array<SjCode, kLeads * kTrails> kJisOfPair = make_jis_table();
+}  // namespace sjis_detail
+
+// sj_to_jis of a lead and a trail byte (is_lead(lead), is_trail(trail)).
+inline SjCode pair_to_jis(unsigned char lead, unsigned char trail) {
+  const int row = lead < 0xE0 ? lead - 0x81 : lead - 0xE0 + 31;
+  return sjis_detail::kJisOfPair[row * sjis_detail::kTrails + (trail - 0x40)];
+}
 
 // Byte at position p, NUL beyond the view.
 constexpr unsigned char sj_byte(std::string_view s, size_t p) {

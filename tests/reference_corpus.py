@@ -87,6 +87,8 @@ SETS = [
     ("JIS wl", "ja", ["-f", "-w60", "-wl70"] + JIS),
     ("JIS pj", "mixed", ["-pj"] + JIS),
     ("JIS wk", "ja", ["-wk3", "-f", "-w60"]),
+    ("JIS k alone", "mixed", ["-r//\\e$B/k/", "-f", "-w60"]),
+    ("JIS pc nr", "ja", ["-pc", "-nr", "-w50"] + JIS),
     ("wl without JIS", "ja", ["-wl40"]),
     ("utf8 pass-through*", "ja8", ["--utf8"]),
     ("utf8 fill 60*", "ja8", ["--utf8", "-f", "-w60"]),
@@ -106,6 +108,8 @@ SETS = [
     ("long lines unwrapped", "long", []),
     ("long lines w200", "long", ["-w200"]),
     ("long lines fill 250 aj", "long", ["-f", "-w250", "-aj"]),
+    ("utf8 no progress line", "mixed8", ["--utf8", "-/", "-w70"]),
+    ("utf8 wl", "ja8", ["--utf8", "-wl60", "-f", "-w40"]),
 ]
 
 
