@@ -351,6 +351,12 @@ bool composer_takes_runs(const Context& cx) {
 
 namespace {
 
+// The code of the character whose bytes start at p (a pair when its first
+// byte is a lead byte; put_run has checked the trail byte).
+inline unsigned run_code(const unsigned char* p) {
+  return is_lead(p[0]) ? static_cast<unsigned>(p[0]) << 8 | p[1] : p[0];
+}
+
 // put_run with and without the justification gaps, each a loop of its own.
 template <bool kGaps>
 RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& classes, unsigned prev) {
@@ -359,61 +365,65 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
   // The last column a character may reach without an overflow (wrapping) or
   // a cut (unwrapped), and without the full column table.
   const int limit = std::min<int>(f.wflag ? f.width : kUnwrappedLimitCols, kColumnCount - 2);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  // The last write position at which a character still fits the buffer.
+  constexpr unsigned kLastPos = kLineBufferBytes - kCharReserveBytes;
+  const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  RunPlaced r;
   int x = L.xpos;
   unsigned pos = L.colpos[x];
   int runs = L.run_count;
   bool dbl_run = L.double_run;
+  // Byte offsets of the last character placed and of the one before it.
+  size_t last = n, before_last = n;
   size_t i = 0;
-  while (i < n && pos + kCharReserveBytes <= kLineBufferBytes) {
+  while (i < n && pos <= kLastPos) {
     const unsigned char b = p[i];
     const RunByte k = classes[b];
-    unsigned c;
     if (k == RunByte::kSingle) {
       if (x + 1 > limit) break;
-      c = b;
-      if (kGaps && justify_gap_between(cx, prev, c)) add_gap_at(L, x);
-      if (dbl_run) {
-        ++runs;
-        dbl_run = false;
-      }
+      if (kGaps && justify_gap_between(cx, prev, b)) add_gap_at(L, x);
+      if (kGaps) prev = b;
+      runs += dbl_run;
+      dbl_run = false;
       L.buf[pos++] = b;
       L.colpos[++x] = static_cast<uint16_t>(pos);
-      ++i;
-    } else if (k == RunByte::kLead && i + 1 < n && is_trail(p[i + 1])) {
-      c = static_cast<unsigned>(b) << 8 | p[i + 1];
-      if (c == 0x8140 || c == 0x8640 || is_private_code(c)) break;
-      const int w = is_half_width(c) ? 1 : 2;
-      if (x + w > limit) break;
-      if (kGaps && justify_gap_between(cx, prev, c)) add_gap_at(L, x);
-      if (!dbl_run) {
-        ++runs;
-        dbl_run = true;
-      }
-      if (w == 2) L.colpos[x + 1] = static_cast<uint16_t>(pos);
-      L.buf[pos] = b;
-      L.buf[pos + 1] = p[i + 1];
-      pos += 2;
-      x += w;
-      L.colpos[x] = static_cast<uint16_t>(pos);
-      i += 2;
-    } else {
-      break;
+      before_last = last;
+      last = i++;
+      continue;
     }
-    prev = c;
-    r.before_last = r.last;
-    r.last = c;
-    ++r.count;
+    if (k == RunByte::kStop || i + 1 >= n || !is_trail(p[i + 1])) break;
+    const unsigned c = static_cast<unsigned>(b) << 8 | p[i + 1];
+    int w = 2;
+    if (k == RunByte::kLead) {
+      if (c == 0x8140 || c == 0x8640 || is_private_code(c)) break;
+      if (is_half_width(c)) w = 1;
+    }
+    if (x + w > limit) break;
+    if (kGaps && justify_gap_between(cx, prev, c)) add_gap_at(L, x);
+    if (kGaps) prev = c;
+    runs += !dbl_run;
+    dbl_run = true;
+    L.buf[pos] = b;
+    L.buf[pos + 1] = p[i + 1];
+    L.colpos[x + 1] = static_cast<uint16_t>(w == 2 ? pos : pos + 2);
+    pos += 2;
+    x += w;
+    L.colpos[x] = static_cast<uint16_t>(pos);
+    before_last = last;
+    last = i;
+    i += 2;
   }
-  if (r.count == 0) return r;
+  RunPlaced r;
+  if (last == n) return r;
   L.xpos = x;
   L.run_count = runs;
   L.double_run = dbl_run;
   // Every character fitted, as the overflow test says of each.
   if (f.wflag) L.hangflag = false;
   r.bytes = i;
+  r.count = before_last == n ? 1 : 2;
+  r.last = run_code(p + last);
+  if (before_last != n) r.before_last = run_code(p + before_last);
   return r;
 }
 

@@ -97,8 +97,10 @@ void put_char(Context& cx, unsigned c);
 
 // --- The run layer's side of the composer. ---
 // What the first byte of a character says to the run layer: not for a run,
-// a one-byte character, or the lead byte of a pair.
-enum class RunByte : uint8_t { kStop, kSingle, kLead };
+// a one-byte character, the lead byte of a pair, or a lead byte whose every
+// pair is a full-width character of two columns that is no blank and lies
+// outside the user-defined area.
+enum class RunByte : uint8_t { kStop, kSingle, kLead, kWide };
 using RunClasses = std::array<RunByte, 256>;
 
 // Whether put_run may stand for put_char now: the text of the line has
@@ -107,8 +109,8 @@ using RunClasses = std::array<RunByte, 256>;
 // in force.
 bool composer_takes_runs(const Context& cx);
 
-// What put_run placed: bytes taken, characters, and the codes of the last
-// two of them (0 when there were fewer).
+// What put_run placed: bytes taken, characters (counted up to 2), and the
+// codes of the last two of them (0 when there were fewer).
 struct RunPlaced {
   size_t bytes = 0;
   int count = 0;
@@ -117,9 +119,9 @@ struct RunPlaced {
 };
 
 // Places the characters at the front of `bytes` exactly as put_char would,
-// as long as each is an ordinary one (a kSingle byte, or a kLead byte with a
-// trail byte making neither a blank nor a code of the user-defined area, whose
-// columns the platform decides) and
+// as long as each is an ordinary one (a kSingle byte, or a kLead or kWide
+// byte with a trail byte making neither a blank nor a code of the
+// user-defined area, whose columns the platform decides) and
 // the line stays within its right limit (`width` when wrapping, the
 // unwrapped limit otherwise) and its buffers: so no character placed
 // overflows, splits or cuts the line.  Stops before the first other

@@ -115,7 +115,14 @@ const RunClasses& run_classes(Context& cx) {
     if (b <= 0x20) {
       k = RunByte::kStop;
     } else if (is_lead(byte)) {
-      k = is_private_code(b << 8 | 0x40) ? RunByte::kStop : RunByte::kLead;
+      // 0x81 pairs with the full-width blank, 0x85 and 0x86 with the
+      // two-byte half-width characters: those are tested pair by pair.
+      if (is_private_code(b << 8 | 0x40))
+        k = RunByte::kStop;
+      else if (b == 0x81 || b == 0x85 || b == 0x86)
+        k = RunByte::kLead;
+      else
+        k = RunByte::kWide;
     }
     // The replacement hook looks a character up by its folded first byte.
     if (r && defs.by_key[ascii_upper(byte)] != nullptr) k = RunByte::kStop;
@@ -153,10 +160,15 @@ bool take_run(Context& cx) {
   Stream& st = cx.drv.input != nullptr ? *cx.drv.input : cx.sys.std_in();
   if (in.ended_stream == &st) return false;
   const std::string_view buf = st.buffered();
-  if (buf.empty() || !loop_takes_runs(cx, static_cast<unsigned char>(buf[0]))) return false;
+  if (buf.empty()) return false;
+  // Most characters that end a run (blanks, line feeds) are known by their
+  // first byte: the character path takes them at once.
+  const RunClasses& classes = run_classes(cx);
+  const auto first = static_cast<unsigned char>(buf[0]);
+  if (classes[first] == RunByte::kStop || !loop_takes_runs(cx, first)) return false;
   LoopState& lp = cx.loop;
   const bool justifying = cx.fmt.aflag || cx.fmt.abflag;
-  const RunPlaced r = put_run(cx, buf, run_classes(cx), justifying || cx.fill.justify_before,
+  const RunPlaced r = put_run(cx, buf, classes, justifying || cx.fill.justify_before,
                               static_cast<unsigned>(lp.prevc));
   if (r.count == 0) return false;
   st.skip(r.bytes);

@@ -265,8 +265,29 @@ void list_codes_pairs(Context& cx, const CodeList& first, const CodeList& second
   }
 }
 
+namespace {
+
+// The line has no decoration at all: none in force, and each kind's history
+// is the single record of the line start, of no decoration.  The history
+// operations then only move that record's column (a fast layer: the
+// reference path does the general work).
+bool history_plain(const Context& cx) {
+  if (!fast_layers(cx)) return false;
+  const DecorState& d = cx.decor;
+  for (int k = 0; k < kDecorCount; ++k) {
+    if (d.lists[k] || d.history_count[k] != 1 || d.history[k][0].head || d.saved[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void state_at_break(Context& cx) {
   DecorState& d = cx.decor;
+  if (history_plain(cx)) {
+    d.saved_valid = true;
+    return;
+  }
   d.saved = d.lists;
   d.saved_valid = true;
   for (int k = 0; k < kDecorCount; ++k) {
@@ -281,6 +302,10 @@ void state_at_break(Context& cx) {
 void restore_after_break(Context& cx) {
   DecorState& d = cx.decor;
   if (!d.saved_valid) return;
+  if (history_plain(cx)) {
+    d.saved_valid = false;
+    return;
+  }
   d.lists = d.saved;
   for (auto& s : d.saved) s = nullptr;
   d.saved_valid = false;
@@ -289,6 +314,10 @@ void restore_after_break(Context& cx) {
 
 void reset_history(Context& cx) {
   DecorState& d = cx.decor;
+  if (history_plain(cx)) {
+    for (int k = 0; k < kDecorCount; ++k) d.history[k][0].column = static_cast<int16_t>(cx.line.xpos);
+    return;
+  }
   for (int k = 0; k < kDecorCount; ++k) {
     for (int i = 1; i < d.history_count[k]; ++i) d.history[k][i].head = nullptr;
     d.history[k][0] = {static_cast<int16_t>(cx.line.xpos), d.lists[k]};
