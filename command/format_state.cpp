@@ -30,8 +30,6 @@ FormatState::FormatState() {
   set_default_embedded_strings(*this);
 }
 
-int16_t& mode_field(FormatState& fmt, int i) { return fmt.*kModeFields[i]; }
-
 ModeBlock save_mode_block(const FormatState& fmt) {
   ModeBlock block{};
   for (int i = 0; i < kModeBlockSize; ++i)

@@ -139,6 +139,3 @@ using ModeBlock = std::array<uint8_t, kModeBlockSize>;
 
 ModeBlock save_mode_block(const FormatState& fmt);
 void restore_mode_block(FormatState& fmt, const ModeBlock& block);
-
-// Address of mode-block field i (0-based), for the code that walks it.
-int16_t& mode_field(FormatState& fmt, int i);

@@ -905,8 +905,6 @@ std::string eval_comma_list(Context& cx, std::string_view text) {
   return eval_alloc(cx, EvalMode::kCommaList, text);
 }
 
-double eval_primary(Context& cx) { return primary(cx); }
-
 bool is_arg_opener(unsigned char c) {
   return c && std::strchr("({\"'@`[", c) != nullptr;
 }

@@ -52,11 +52,6 @@ size_t scan_expression(Context& cx, std::string_view text, EvalMode mode, ScanEr
 // that must use up the whole text.  Returns the result text.
 std::string eval_comma_list(Context& cx, std::string_view text);
 
-// Parses one primary at the cursor of the current evaluation; its text is
-// left at the output position.  Used by the function-call and conversion
-// code inside an evaluation.
-double eval_primary(Context& cx);
-
 // Can this byte (followed by next) start an expression?
 bool can_start_expression(unsigned char c, unsigned char next);
 

@@ -176,13 +176,6 @@ void set_user_var(Context& cx, std::string_view name, std::string_view text) {
   if (!text.empty()) list.push_back(UserVar{std::string(name), std::string(text)});
 }
 
-SysVar find_sys_var(Context& cx, std::string_view name) {
-  (void)cx;
-  const SysVarEntry* v = find_entry(name);
-  if (!v) return {};
-  return SysVar{true, v->type == Field::kUnsigned};
-}
-
 size_t read_var(Context& cx, std::string_view source, std::string& out, double* number) {
   source = source.substr(0, kMaxVarName);
   if (sj_byte(source, 0) == '.') {

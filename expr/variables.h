@@ -19,14 +19,6 @@ std::string_view get_user_var(Context& cx, std::string_view name);
 // Stores a copy of text in user variable name; an empty text deletes it.
 void set_user_var(Context& cx, std::string_view name, std::string_view text);
 
-// Whether name (without the period) is a system variable, and whether it
-// reads as an unsigned 16-bit number.
-struct SysVar {
-  bool found = false;
-  bool is_unsigned = false;
-};
-SysVar find_sys_var(Context& cx, std::string_view name);
-
 // Reads the variable named by source text (".name" a system variable).
 // A user variable's text is appended to out and its length returned with
 // *number = number_of it; a system variable gives *number and length 0.

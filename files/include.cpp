@@ -304,20 +304,3 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 bool file_exists(Context& cx, std::string_view name) { return cx.sys.exists(name); }
-
-// --- memory ----------------------------------------------------------------
-
-void* xmalloc(Context& cx, size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) fatal_error(cx, "Memory over");
-  return block;
-}
-
-void* xrealloc(Context& cx, void* block, size_t size) {
-  if (block == nullptr) return nullptr;
-  void* moved = std::realloc(block, size == 0 ? 1 : size);
-  if (moved == nullptr) fatal_error(cx, "Memory over");
-  return moved;
-}
-
-void xfree(void* block) { std::free(block); }

@@ -48,7 +48,3 @@ bool same_name(std::string_view a, std::string_view b);
 // True when a file of that name exists.
 bool file_exists(Context& cx, std::string_view name);
 
-// Allocation with the run's failure behaviour: the fatal "Memory over".
-void* xmalloc(Context& cx, size_t size);
-void* xrealloc(Context& cx, void* block, size_t size);
-void xfree(void* block);

@@ -129,15 +129,4 @@ TEST_F(OutputFixture, NothingWithStandardInput) {
   EXPECT_FALSE(sys.exists("(input).out"));
 }
 
-TEST(Memory, ReallocOfNullGivesNull) {
-  MemoryPlatform sys;
-  Context cx{sys};
-  EXPECT_EQ(xrealloc(cx, nullptr, 10), nullptr);
-  void* p = xmalloc(cx, 10);
-  p = xrealloc(cx, p, 100);
-  EXPECT_NE(p, nullptr);
-  xfree(p);
-  xfree(nullptr);
-}
-
 }  // namespace

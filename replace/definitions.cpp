@@ -402,7 +402,6 @@ void run_embedded_string(Context& cx, bool on) {
   run_command_string(cx, text);
 }
 
-bool has_definitions(const Context& cx) { return !cx.repl.main.buckets.empty(); }
 
 std::string dump_search(std::string_view compiled) {
   std::string out;

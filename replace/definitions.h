@@ -112,9 +112,6 @@ void clear_definitions(Context& cx, int level);
 // Runs the on string (on) or the off string: `e`, `es`, `rc` and "]".
 void run_embedded_string(Context& cx, bool on);
 
-// Whether any definition of the main list exists (the writer's `r` check).
-bool has_definitions(const Context& cx);
-
 // Printable dump of a list, for tests: one line per definition,
 // "key=K search='...' repl='...' flags=XXXX type=T number=N" with escapes.
 std::string dump_definitions(const Context& cx, bool symbol_list);

@@ -121,7 +121,7 @@ TEST(DefinitionStore, NoSecondSlashDeletes) {
   parse_definitions(f.cx, "zzz");  // not there: nothing happens
   parse_definitions(f.cx, "abd//-");
   EXPECT_EQ(dump_definitions(f.cx, false), "");
-  EXPECT_FALSE(has_definitions(f.cx));
+  EXPECT_TRUE(f.cx.repl.main.buckets.empty());
 }
 
 TEST(DefinitionStore, AnchorsTellDefinitionsApart) {
