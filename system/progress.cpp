@@ -89,10 +89,20 @@ namespace {
 void draw_progress(Context& cx, bool final, bool update) {
   ProgressState& p = cx.err.progress;
   if (cx.drv.output_console || cx.drv.input_terminal || cx.fmt.noprogress || p.capture) return;
-  if (!has_screen(cx)) return;
-  long long now = cx.sys.steady_ms();
-  if (!final && !update && p.drawn_ms >= 0 && now - p.drawn_ms < kRedrawMs && now >= p.drawn_ms)
+  const long long now = cx.sys.steady_ms();
+  const bool paced = !final && !update;
+  auto within_pace = [&](long long since) {
+    return since >= 0 && now - since < kRedrawMs && now >= since;
+  };
+  // Whether there is a screen costs a system call or three: it is asked at
+  // the pace of the line (after a no as after a line drawn), not before
+  // every 2048th byte.
+  if (paced && (within_pace(p.no_screen_ms) || within_pace(p.drawn_ms))) return;
+  if (!has_screen(cx)) {
+    p.no_screen_ms = now;
     return;
+  }
+  p.no_screen_ms = -1;
   if (!take_names(cx) || p.input_size == 0) return;
   long long pos;
   int percent;

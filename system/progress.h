@@ -20,6 +20,7 @@ struct ProgressState {
   long long input_size = -1; // bytes of the open input file
   int spinner = 0;           // 0..5
   long long drawn_ms = -1;   // when the line was last drawn (steady clock)
+  long long no_screen_ms = -1;  // when it last found no screen to go to (-1: it found one)
 };
 
 // Brings the status line up to date; with final, ends it at 100%.

@@ -117,6 +117,29 @@ TEST_F(ProgressFixture, RedrawnTenTimesASecondAtMost) {
   EXPECT_GT(sys.err().size(), finished.size());
 }
 
+TEST_F(ProgressFixture, AScreenFoundLaterIsUsedAtThePaceOfTheLine) {
+  open("a.txt", std::string(100, 'x'));
+  cx.drv.output = &sys.std_out();  // a pipe first
+  sys.clock_ms = 1000;
+  show_progress(cx, false);
+  cx.drv.output = output.get();  // then a file (o)
+  sys.clock_ms = 1050;
+  show_progress(cx, false);
+  EXPECT_EQ(sys.err(), "");
+  sys.clock_ms = 1100;
+  show_progress(cx, false);
+  EXPECT_FALSE(sys.err().empty());
+  // The final line never waits, not even after a no.
+  std::string drawn = sys.err();
+  cx.drv.output = &sys.std_out();
+  sys.clock_ms = 1300;
+  show_progress(cx, false);
+  cx.drv.output = output.get();
+  show_progress(cx, true);
+  EXPECT_GT(sys.err().size(), drawn.size());
+  EXPECT_EQ(sys.err().back(), '\n');
+}
+
 TEST_F(ProgressFixture, PercentOfAPosition) {
   open("a.txt", "0123456789");
   for (int i = 0; i < 3; ++i) file->get_byte();
