@@ -337,11 +337,11 @@ void pop_mode(Context& cx, int tag) {
   ModeRecord rec = modes.back();
   modes.pop_back();
 
-  const bool e_on = rec.block[0] != 0;
+  const bool e_on = rec.block.eflag != 0;
   if ((cx.fmt.eflag != 0) != e_on) run_embedded_string(cx, e_on);
 
-  const bool w_on = rec.block[1] != 0;
-  const int width = rec.block[42];
+  const bool w_on = rec.block.wflag != 0;
+  const int width = rec.block.width;
   if ((cx.fmt.wflag != 0) != w_on) switch_wrapping(cx, w_on, width);
   restore_mode_block(cx.fmt, rec.block);
 }

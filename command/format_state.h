@@ -134,8 +134,20 @@ struct FormatState {
 // Number of fields in the mode block.
 inline constexpr int kModeBlockSize = 51;
 
-// The mode block as one byte per field, in saving order.
-using ModeBlock = std::array<uint8_t, kModeBlockSize>;
+// The mode block as "[" saves it: the low 8 bits of each field of the
+// format state of the same name, in saving order (the commands' ranges keep
+// every value within 0..255).
+struct ModeBlock {
+  // The switches and levels.
+  uint8_t eflag, wflag, fflag, aflag, ajflag, acflag, arflag, abflag, asflag, ssflag, sjflag;
+  uint8_t alflag, aiflag, afflag, iflag, hflag, ipflag, iiflag, ilflag, lflag, qflag, tflag;
+  uint8_t sflag, szflag, shflag, skflag, snflag, pjflag, pmflag, rflag, koflag, knflag;
+  uint8_t khflag, kcflag, kzflag, kkflag, keflag, kxflag, kfflag, kjflag, nkflag, zflag;
+  // The numbers: width and indentations in columns, lvalue in lines, the
+  // tab intervals in columns, skvalue a byte.
+  uint8_t width, avalue, indent, hvalue, ipvalue, lvalue, tvalue, svalue, skvalue;
+};
+static_assert(sizeof(ModeBlock) == kModeBlockSize);
 
 ModeBlock save_mode_block(const FormatState& fmt);
 void restore_mode_block(FormatState& fmt, const ModeBlock& block);
