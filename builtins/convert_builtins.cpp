@@ -1,6 +1,7 @@
 #include "builtins/convert_builtins.h"
 
 #include "core/context.h"
+#include "expr/escapes.h"
 #include "sjis/escape.h"
 #include "sjis/numerals.h"
 #include "sjis/width.h"

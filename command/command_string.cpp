@@ -14,7 +14,7 @@
 #include "output/writer.h"
 #include "replace/definitions.h"
 #include "replace/matcher.h"
-#include "sjis/escape.h"
+#include "expr/escapes.h"
 #include "sjis/sjis.h"
 #include "stmt/stmt.h"
 #include "system/console.h"

@@ -14,7 +14,7 @@
 #include "expr/text_conv.h"
 #include "expr/value.h"
 #include "expr/variables.h"
-#include "sjis/escape.h"
+#include "expr/escapes.h"
 #include "sjis/sjis.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "expr/format_conv.h"
 #include "expr/internal.h"
 #include "expr/variables.h"
-#include "sjis/escape.h"
+#include "expr/escapes.h"
 #include "sjis/sjis.h"
 #include "stmt/functions.h"
 

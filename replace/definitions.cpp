@@ -7,7 +7,7 @@
 #include "core/context.h"
 #include "command/format_state.h"
 #include "command/parameters.h"
-#include "sjis/escape.h"
+#include "expr/escapes.h"
 #include "sjis/sjis.h"
 #include "system/error.h"
 

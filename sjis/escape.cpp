@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "core/context.h"
 #include "sjis/sjis.h"
 
 namespace {
@@ -35,49 +34,52 @@ void put_pair(std::string& out, unsigned hi, unsigned lo) {
 }
 
 // A hex escape's value above 0xFF: a Shift_JIS pair as it stands, else a
-// JIS code.
-void put_kanji_code(Context& cx, std::string_view digits, unsigned v, std::string* out) {
+// JIS code.  False for a code that is neither (unless nowarn is set, when
+// it gives two zero bytes).
+bool put_kanji_code(const EscapeRules& rules, unsigned v, std::string* out) {
   unsigned hi = v >> 8 & 0xFF, lo = v & 0xFF;
   if (is_lead(static_cast<unsigned char>(hi)) && is_trail(static_cast<unsigned char>(lo))) {
     if (out) put_pair(*out, hi, lo);
-    return;
+    return true;
   }
   SjCode sj = jis_to_sj(static_cast<SjCode>(v));
-  if (sj == 0 && !cx.fmt.nowarn)
-    report_error(cx, "Invalid kanji code: \\x%.*s", static_cast<int>(digits.size()), digits.data());
+  if (sj == 0 && !rules.nowarn) return false;
   if (out) put_pair(*out, sj >> 8, sj & 0xFF);
+  return true;
 }
 
 }  // namespace
 
-size_t decode_escape(Context& cx, std::string_view s, size_t pos, std::string& out_text) {
-  std::string* out = cx.eval.noeval ? nullptr : &out_text;
+EscapeResult decode_escape(const EscapeRules& rules, std::string_view s, size_t pos,
+                           std::string& out_text) {
+  std::string* out = rules.noeval ? nullptr : &out_text;
   unsigned char b = sj_byte(s, pos);
-  if (b == 0) return pos;  // a backslash at the end stands for nothing
+  if (b == 0) return {pos, {}};  // a backslash at the end stands for nothing
   switch (b) {
     case 'S':
       if (out) put_pair(*out, 0x81, 0x40);
-      return pos + 1;
+      return {pos + 1, {}};
     case '\n':
     case 'z':
-      return pos + 1;
+      return {pos + 1, {}};
     case 'x':
     case 'X': {
       size_t start = pos + 1, end;
       unsigned v = read_digits(s, start, 16, b == 'x' ? 4 : 2, &end);
-      if (end == start) return start;
-      if (v > 0xFF)
-        put_kanji_code(cx, s.substr(start, end - start), v, out);
-      else if (out)
+      if (end == start) return {start, {}};
+      if (v > 0xFF) {
+        if (!put_kanji_code(rules, v, out)) return {end, s.substr(start, end - start)};
+      } else if (out) {
         out->push_back(static_cast<char>(v));
-      return end;
+      }
+      return {end, {}};
     }
     case 'o':
     case 'd': {
       size_t end;
       unsigned v = read_digits(s, pos + 1, b == 'o' ? 8 : 10, 3, &end);
       if (out) out->push_back(static_cast<char>(v & 0xFF));
-      return end;
+      return {end, {}};
     }
     default:
       break;
@@ -86,20 +88,21 @@ size_t decode_escape(Context& cx, std::string_view s, size_t pos, std::string& o
     size_t end;
     unsigned v = read_digits(s, pos, 10, 3, &end);
     if (out) out->push_back(static_cast<char>(v & 0xFF));
-    return end;
+    return {end, {}};
   }
   if (size_t i = kEscapeLetters.find(static_cast<char>(b)); i != std::string_view::npos) {
     if (out) out->push_back(kEscapeBytes[i]);
-    return pos + 1;
+    return {pos + 1, {}};
   }
-  SjChar ch = sj_char_at(s, pos, cx.fmt.nkflag);
+  SjChar ch = sj_char_at(s, pos, rules.nkflag);
   if (out) out->append(s.substr(pos, ch.len));
-  return pos + ch.len;
+  return {pos + ch.len, {}};
 }
 
-size_t read_string(Context& cx, int term, std::string_view s, size_t pos, std::string& out) {
+EscapeResult read_string(const EscapeRules& rules, int term, std::string_view s, size_t pos,
+                         std::string& out) {
   bool quoted = false;
-  bool write = !cx.eval.noeval;
+  bool write = !rules.noeval;
   for (;;) {
     unsigned char b = sj_byte(s, pos);
     if (b == 0) break;
@@ -112,14 +115,16 @@ size_t read_string(Context& cx, int term, std::string_view s, size_t pos, std::s
       continue;
     }
     if (b == '\\') {
-      pos = decode_escape(cx, s, pos + 1, out);
+      EscapeResult r = decode_escape(rules, s, pos + 1, out);
+      if (!r.bad_code.empty()) return r;
+      pos = r.pos;
       continue;
     }
-    SjChar ch = sj_char_at(s, pos, cx.fmt.nkflag);
+    SjChar ch = sj_char_at(s, pos, rules.nkflag);
     if (write) out.append(s.substr(pos, ch.len));
     pos += ch.len;
   }
-  return pos;
+  return {pos, {}};
 }
 
 std::string quote_text(std::string_view text, bool punct, bool nkflag) {
@@ -169,18 +174,21 @@ std::string quote_text(std::string_view text, bool punct, bool nkflag) {
   return out;
 }
 
-void unquote_text(Context& cx, std::string_view text, std::string& out) {
-  bool write = !cx.eval.noeval;
+EscapeResult unquote_text(const EscapeRules& rules, std::string_view text, std::string& out) {
+  bool write = !rules.noeval;
   for (size_t p = 0; p < text.size();) {
     unsigned char b = static_cast<unsigned char>(text[p]);
     if (b == '"') {
       ++p;
     } else if (b == '\\') {
-      p = decode_escape(cx, text, p + 1, out);
+      EscapeResult r = decode_escape(rules, text, p + 1, out);
+      if (!r.bad_code.empty()) return r;
+      p = r.pos;
     } else {
-      SjChar ch = sj_char_at(text, p, cx.fmt.nkflag);
+      SjChar ch = sj_char_at(text, p, rules.nkflag);
       if (write) out.append(text.substr(p, ch.len));
       p += ch.len;
     }
   }
+  return {text.size(), {}};
 }

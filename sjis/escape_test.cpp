@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "expr/escapes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -156,3 +157,20 @@ TEST_F(EscapeTest, UnquoteUndoesQuote) {
 }
 
 }  // namespace
+
+// The routines themselves know no run: a bad kanji code comes back as the
+// digits it was written with, and nothing of it is written.
+TEST(EscapeRules, ABadKanjiCodeIsAValue) {
+  EscapeRules rules;
+  std::string out;
+  std::string_view text = "ab\\x7f7fcd";
+  EscapeResult r = read_string(rules, kNoStop, text, 0, out);
+  EXPECT_EQ(r.bad_code, "7f7f");
+  EXPECT_EQ(out, "ab");
+  EXPECT_EQ(r.pos, 8u);  // after the four digits
+  rules.nowarn = true;  // two zero bytes instead, and reading goes on
+  out.clear();
+  r = read_string(rules, kNoStop, text, 0, out);
+  EXPECT_TRUE(r.bad_code.empty());
+  EXPECT_EQ(out, std::string("ab\0\0cd", 6));
+}
