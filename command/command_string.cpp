@@ -28,13 +28,6 @@ constexpr std::string_view kResetString =
     "w- f- a- sj- aj- ac- ar- ab- ai- af- as- ss- al- h- ip- ii- il-";
 constexpr std::string_view kReplaceOff = "r-";
 
-bool is_white(unsigned char b) { return is_space_byte(b); }
-
-size_t skip_white(std::string_view s, size_t p) {
-  while (p < s.size() && is_white(static_cast<unsigned char>(s[p]))) ++p;
-  return p;
-}
-
 unsigned char byte_at(std::string_view s, size_t p) {
   return p < s.size() ? static_cast<unsigned char>(s[p]) : 0;
 }
@@ -120,7 +113,7 @@ size_t word_end(Context& cx, std::string_view text, size_t pos) {
   size_t p = pos;
   while (p < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[p]);
-    if (is_white(c)) break;
+    if (is_space_byte(c)) break;
     if (c == '{' || c == '"' || c == '(') {
       size_t len =
           scan_expression(cx, text.substr(p), EvalMode::kPrimary, ScanErrors::kSilentOneChar);
@@ -137,7 +130,7 @@ size_t word_end(Context& cx, std::string_view text, size_t pos) {
         } else if (b == '\\') {
           ++p;
           if (p < text.size()) p += sj_char_at(text, p, nk).len;
-        } else if (!quoted && is_white(b)) {
+        } else if (!quoted && is_space_byte(b)) {
           break;
         } else {
           p += sj_char_at(text, p, nk).len;
@@ -156,7 +149,7 @@ void run_command_string(Context& cx, std::string_view text) {
   std::string s(text);   // the commands may replace the text this came from
   int pending_pops = 0;  // temporary "$" modes to restore at the end
   int expansions = 0;    // "&" forms met in this string
-  size_t p = skip_white(s, 0);
+  size_t p = skip_blanks(s, 0);
 
   while (p < s.size()) {
     unsigned char c = byte_at(s, p);
@@ -165,13 +158,13 @@ void run_command_string(Context& cx, std::string_view text) {
     if (c == '[') {
       push_mode(cx, -1);
       cx.eval.ret.clear();
-      p = skip_white(s, p + 1);
+      p = skip_blanks(s, p + 1);
       continue;
     }
     if (c == ']') {
       pop_mode(cx, -1);
       cx.eval.ret.clear();
-      p = skip_white(s, p + 1);
+      p = skip_blanks(s, p + 1);
       continue;
     }
     if (is_digit_byte(c) || ((c == '$' || c == '+') && is_digit_byte(next))) {
@@ -179,7 +172,7 @@ void run_command_string(Context& cx, std::string_view text) {
       int n = read_count(s, p);
       push_mode(cx, n);
       cx.eval.ret.clear();
-      p = skip_white(s, p);
+      p = skip_blanks(s, p);
       continue;
     }
     if ((c == '$' || c == '+') && next == '(') {
@@ -188,30 +181,30 @@ void run_command_string(Context& cx, std::string_view text) {
           eval_number(cx, EvalMode::kPrimary, std::string_view(s).substr(p + 1), &end));
       push_mode(cx, n);
       cx.eval.ret.clear();
-      p = skip_white(s, p + 1 + end);
+      p = skip_blanks(s, p + 1 + end);
       continue;
     }
     if ((c == '$' || c == '+') && next == ']') {
       pop_mode(cx, -2);
-      p = skip_white(s, p + 2);
+      p = skip_blanks(s, p + 2);
       continue;
     }
     if (c == '$' || c == '+') {
       // The rest of the string runs in a temporary mode.
       push_mode(cx, -1);
       ++pending_pops;
-      p = skip_white(s, p + 1);
+      p = skip_blanks(s, p + 1);
       continue;
     }
     if (c == '-') {
       run_command_string(cx, kResetString);
       if (next == '-') run_command_string(cx, kReplaceOff);
       while (p < s.size() && s[p] == '-') ++p;
-      p = skip_white(s, p);
+      p = skip_blanks(s, p);
       continue;
     }
     if (c == '.') {
-      p = skip_white(s, p + 1);
+      p = skip_blanks(s, p + 1);
       continue;
     }
     if (c == '/') {
@@ -224,7 +217,7 @@ void run_command_string(Context& cx, std::string_view text) {
         flush_line(cx);
       }
       cx.eval.ret.clear();
-      p = skip_white(s, p + 1);
+      p = skip_blanks(s, p + 1);
       continue;
     }
 
@@ -251,7 +244,7 @@ void run_command_string(Context& cx, std::string_view text) {
       if (++expansions > kCommandDepthLimit) fatal_error(cx, "Memory over");
       std::string expanded = expand_alloc(cx, false, rest.substr(1));
       s = std::move(expanded);
-      p = skip_white(s, 0);
+      p = skip_blanks(s, 0);
       continue;
     }
     if (c == '*' || c == ';') break;
@@ -261,7 +254,7 @@ void run_command_string(Context& cx, std::string_view text) {
     if (end == p) end = p + 1;
     std::string word = s.substr(p, end - p);
     execute_word(cx, word);
-    p = skip_white(s, end);
+    p = skip_blanks(s, end);
   }
 
   while (pending_pops-- > 0) pop_mode(cx, -1);

@@ -21,13 +21,6 @@
 
 namespace {
 
-bool is_white(char c) { return is_space_byte(static_cast<unsigned char>(c)); }
-
-std::string_view skip_white(std::string_view s) {
-  while (!s.empty() && is_white(s.front())) s.remove_prefix(1);
-  return s;
-}
-
 // A name as one word of a shell command line: single quotes, with a quote
 // inside written as '\''.  Temporary names contain a "$".
 std::string shell_quote(std::string_view name) {
@@ -137,7 +130,7 @@ void copy_block(Context& cx, Stream* to) {
       size_t e = command_part_end(cx, text, continued);
       bool more = e < text.size() && text[e] == '\\';
       if (command) {
-        std::string_view part = skip_white(text.substr(0, e));
+        std::string_view part = after_blanks(text.substr(0, e));
         if (!part.empty() && part.front() == '}') {
           if (nesting == 0) break;
           --nesting;
@@ -153,14 +146,14 @@ void copy_block(Context& cx, Stream* to) {
 // NAME=value or SET NAME=value: true when s is one (and it is done).
 bool assign_environment(Context& cx, std::string_view s) {
   size_t word = 0;
-  while (word < s.size() && !is_white(s[word])) ++word;
+  while (word < s.size() && !is_space_byte(static_cast<unsigned char>(s[word]))) ++word;
   std::string_view first = s.substr(0, word);
   std::string_view assignment;
   if (first.find('=') != std::string_view::npos) {
     assignment = s;
   } else if (first.size() == 3 && same_name(first, "SET") &&
              s.substr(word).find('=') != std::string_view::npos) {
-    assignment = skip_white(s.substr(word));
+    assignment = after_blanks(s.substr(word));
   } else {
     return false;
   }
@@ -193,7 +186,7 @@ void prepare(Context& cx, std::string_view text, bool block, ExternalCommand& x,
              TempFile& block_file, TempFile& captured) {
   // 2. Conversions expanded.
   x.expanded = evalf_alloc(cx, text);
-  std::string_view s = x.s = skip_white(x.expanded);
+  std::string_view s = x.s = after_blanks(x.expanded);
 
   // 3. The form.
   size_t& k = x.k;
@@ -202,12 +195,12 @@ void prepare(Context& cx, std::string_view text, bool block, ExternalCommand& x,
   if (k == 0)
     while (j < s.size() && s[j] == '<') ++j;
   if (k > 0) {
-    std::string name(skip_white(s.substr(k)));
+    std::string name(after_blanks(s.substr(k)));
     x.target = cx.sys.open(name, k == 1 ? OpenMode::kWrite : OpenMode::kAppend, true);
     if (!x.target) report_error(cx, "Can't create file: %s", name.c_str());
     watch_writes(cx, *x.target, name);
   } else if (j > 0) {
-    x.source = std::string(skip_white(s.substr(j)));
+    x.source = std::string(after_blanks(s.substr(j)));
   }
 
   // 4. Capture of the output.
@@ -238,8 +231,8 @@ void prepare(Context& cx, std::string_view text, bool block, ExternalCommand& x,
       x.command = std::string(s) + " >" + shell_quote(captured.name());
     }
   } else if (k == 0) {
-    x.command = j > 0 ? "cat " + std::string(skip_white(s.substr(s.find('<') + 1)))
-                      : std::string(s);
+    x.command =
+        j > 0 ? "cat " + std::string(after_blanks(s.substr(s.find('<') + 1))) : std::string(s);
   }
 }
 
@@ -247,7 +240,7 @@ void prepare(Context& cx, std::string_view text, bool block, ExternalCommand& x,
 
 void run_external(Context& cx, std::string_view text) {
   // 1. A "{" at the very end asks for the block of following lines.
-  text = skip_white(text);
+  text = after_blanks(text);
   bool block = !text.empty() && text.back() == '{';
   if (block) text.remove_suffix(1);
 

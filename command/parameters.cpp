@@ -11,26 +11,18 @@
 
 namespace {
 
-bool is_white(unsigned char b) { return is_space_byte(b); }
-
 std::string_view trim(std::string_view s) {
   size_t b = 0;
-  while (b < s.size() && is_white(static_cast<unsigned char>(s[b]))) ++b;
+  while (b < s.size() && is_space_byte(static_cast<unsigned char>(s[b]))) ++b;
   size_t e = s.size();
-  while (e > b && is_white(static_cast<unsigned char>(s[e - 1]))) --e;
+  while (e > b && is_space_byte(static_cast<unsigned char>(s[e - 1]))) --e;
   return s.substr(b, e - b);
 }
 
 std::string_view trim_end(std::string_view s) {
   size_t e = s.size();
-  while (e > 0 && is_white(static_cast<unsigned char>(s[e - 1]))) --e;
+  while (e > 0 && is_space_byte(static_cast<unsigned char>(s[e - 1]))) --e;
   return s.substr(0, e);
-}
-
-std::string_view skip_white(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && is_white(static_cast<unsigned char>(s[b]))) ++b;
-  return s.substr(b);
 }
 
 // Truncates toward zero into a range wide enough for every sum below.
@@ -87,7 +79,7 @@ int numeric_parameter(Context& cx, std::string_view text, int min, int max, int1
     sign = '+';
   }
 
-  t = skip_white(t);
+  t = after_blanks(t);
   if (!t.empty() && op == 0) op = '=';
 
   if (op != 0) {
@@ -115,7 +107,7 @@ int flag_parameter(Context& cx, std::string_view text, int16_t& field) {
 }
 
 bool switch_parameter(Context& cx, std::string_view text, int16_t& sw) {
-  std::string_view t = skip_white(text);
+  std::string_view t = after_blanks(text);
   if (t.empty()) {
     sw = 1;
     return false;

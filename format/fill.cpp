@@ -74,18 +74,14 @@ bool bullet_keeps_phase(Context& cx, unsigned c) {
   OutputLine& L = cx.line;
   const unsigned prev = static_cast<unsigned>(cx.loop.prevc);
   if (L.indsetflag || !f.aiflag || !in_char_list(cx, kSetKi, c)) return false;
-  if (!(is_white(prev) || in_char_list(cx, kSetKi, prev))) return false;
+  if (!(is_space_code(prev) || in_char_list(cx, kSetKi, prev))) return false;
   if (f.width - 2 <= L.xpos) return false;
-  if (is_half_width(cx, c) && is_white(prev)) return true;  // the blank that follows decides
+  if (is_half_width(cx, c) && is_space_code(prev)) return true;  // the blank that follows decides
   L.aindent = std::max(L.aindent, L.xpos);
   return true;
 }
 
 }  // namespace
-
-bool is_white(unsigned c) {
-  return (c < 0x80 && is_space_byte(static_cast<unsigned char>(c))) || c == 0x8140 || c == 0x8640;
-}
 
 bool is_fill_blank(unsigned c) { return c == 0x20 || c == 0x8640 || c == 9 || c == 0x8140; }
 
@@ -154,7 +150,7 @@ void handle_full_blank(Context& cx) {
   };
   const bool early = f.hflag || f.ipflag;
   if (!ignored && early) put_it();
-  if (st.leading_blanks || (f.aiflag >= 3 && is_white(static_cast<unsigned>(cx.loop.prevc))))
+  if (st.leading_blanks || (f.aiflag >= 3 && is_space_code(static_cast<unsigned>(cx.loop.prevc))))
     set_indent(cx);
   if (!ignored && !early) put_it();
 }
@@ -185,16 +181,16 @@ void handle_other(Context& cx) {
       const int q = column_before_blank(cx);
       if (q >= L.bindent) {
         const unsigned before = char_at_column(cx, q);
-        if (!is_white(before) && ((is_japanese(before) && is_half_width(cx, c)) ||
-                                  (is_half_width(cx, before) && is_japanese(c))))
+        if (!is_space_code(before) && ((is_japanese(before) && is_half_width(cx, c)) ||
+                                       (is_half_width(cx, before) && is_japanese(c))))
           remove_trailing_blank(cx);
       }
     }
   } else if (!is_half_blank(prev) && f.asflag && !st.leading_blanks) {
     // 3. A blank between Japanese and Western text.
-    const bool needed =
-        (is_half_width(cx, prev) && !is_white(prev) && !in_char_list(cx, kSetKm, prev) && is_japanese(c)) ||
-        (is_japanese(prev) && is_half_width(cx, c) && !in_char_list(cx, kSetKt, c));
+    const bool needed = (is_half_width(cx, prev) && !is_space_code(prev) &&
+                         !in_char_list(cx, kSetKm, prev) && is_japanese(c)) ||
+                        (is_japanese(prev) && is_half_width(cx, c) && !in_char_list(cx, kSetKt, c));
     if (needed) {
       if (!f.ssflag) put_char(cx, 0x20);
       set_previous(cx.loop, 0x20);
@@ -344,7 +340,7 @@ bool paragraph_ends(Context& cx) {
   if (n == 0 && (first == f.mcmddot || (f.cmddot != 0 && first == f.cmddot))) return true;
   // 5. A bullet item.
   if (rules34 && first > 0 && in_char_list(cx, kSetKi, static_cast<unsigned>(first))) {
-    if (first >= 0x100 || (second >= 0 && is_white(static_cast<unsigned>(second))) ||
+    if (first >= 0x100 || (second >= 0 && is_space_code(static_cast<unsigned>(second))) ||
         (second > 0 && in_char_list(cx, kSetKi, static_cast<unsigned>(second))))
       return true;
   }
@@ -382,9 +378,9 @@ void join_lines(Context& cx) {
   if (f.kfflag) {
   } else if (f.kjflag) {
     if (last_half) put_join_blank(cx, 0x20);
-  } else if (is_white(last)) {
+  } else if (is_space_code(last)) {
   } else if (last_half && next_half) {
-    if (!is_white(nx)) {
+    if (!is_space_code(nx)) {
       put_join_blank(cx, 0x20);
       if (f.keflag && is_sentence_end(cx, nx)) put_join_blank(cx, 0x20);
     }

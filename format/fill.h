@@ -47,7 +47,6 @@ void set_indent(Context& cx);
 bool is_sentence_end(const Context& cx, unsigned c);
 
 // Character classes of filling.
-bool is_white(unsigned c);            // ASCII white space, 0x8140, 0x8640
 bool is_fill_blank(unsigned c);       // 0x20, 0x8640, tab, 0x8140
 bool is_japanese(unsigned c);         // kana, kanji and the iteration marks
 bool is_full_width_mark(unsigned c);  // 0x8141-0x824E or above 0xEA9E

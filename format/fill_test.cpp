@@ -206,10 +206,10 @@ TEST(FillIndent, LearnsTheFollowingLinesIndentation) {
 }
 
 TEST(FillClasses, Table) {
-  EXPECT_TRUE(is_white('\t'));
-  EXPECT_TRUE(is_white(0x8140));
-  EXPECT_TRUE(is_white(0x8640));
-  EXPECT_FALSE(is_white(0xA0));
+  EXPECT_TRUE(is_space_code('\t'));
+  EXPECT_TRUE(is_space_code(0x8140));
+  EXPECT_TRUE(is_space_code(0x8640));
+  EXPECT_FALSE(is_space_code(0xA0));
   EXPECT_TRUE(is_japanese(0x82A0));
   EXPECT_TRUE(is_japanese(0x815B));
   EXPECT_TRUE(is_japanese(0x889F));

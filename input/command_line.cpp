@@ -7,17 +7,8 @@
 #include "input/reader.h"
 #include "sjis/sjis.h"
 
-namespace {
-
-size_t skip_white(std::string_view s, size_t p) {
-  while (p < s.size() && is_space_byte(static_cast<unsigned char>(s[p]))) ++p;
-  return p;
-}
-
-}  // namespace
-
 size_t command_part_end(Context& cx, std::string_view text, bool continued) {
-  size_t p = skip_white(text, 0);
+  size_t p = skip_blanks(text, 0);
   // A comment line: nothing, ";", or "*" on the first physical line.
   if (p >= text.size() || text[p] == ';' || (text[p] == '*' && !continued)) return 0;
   size_t word_start = p, last_end = p;
@@ -32,7 +23,7 @@ size_t command_part_end(Context& cx, std::string_view text, bool continued) {
     if (e <= p) e = p + 1;  // never stall on a byte the word rule refuses
     if (e > text.size()) e = text.size();
     last_end = e;
-    p = skip_white(text, e);
+    p = skip_blanks(text, e);
   }
   // White space inside a quoted or escaped stretch at the word's end.
   size_t end = trim_right(text, word_start, last_end);
@@ -48,7 +39,7 @@ std::string read_command_line(Context& cx) {
     size_t n = read_line(cx);
     if (n == 0) break;
     std::string_view line = input_line(cx.in).substr(0, n);
-    size_t lead = skip_white(line, 0);
+    size_t lead = skip_blanks(line, 0);
     size_t base = command.size();
     command.append(line.substr(lead));
     size_t e = base + command_part_end(cx, std::string_view(command).substr(base), continued);

@@ -52,7 +52,7 @@ void after_consumed(Context& cx) {
   // An embedded symbol that ended the input behaves as a page break for the
   // characters that look back at it.
   if (s.curc == -1) s.curc = 12;
-  if (s.curc != 0 && !is_white(static_cast<unsigned>(s.curc))) end_leading_blanks(cx);
+  if (s.curc != 0 && !is_space_code(static_cast<unsigned>(s.curc))) end_leading_blanks(cx);
   if (cx.fmt.ilflag >= 2 && s.solflag) skip_blank_lines(cx);
 }
 

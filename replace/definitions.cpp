@@ -402,7 +402,6 @@ void run_embedded_string(Context& cx, bool on) {
   run_command_string(cx, text);
 }
 
-
 std::string dump_search(std::string_view compiled) {
   std::string out;
   for (size_t i = 0; i < compiled.size(); ++i) {

@@ -83,7 +83,14 @@ constexpr bool ascii_has(unsigned char b, unsigned char mask) { return kAsciiCla
 constexpr bool is_lead(unsigned char b) { return kKanjiClass[b] & kLeadByte; }
 constexpr bool is_trail(unsigned char b) { return kKanjiClass[b] & kTrailByte; }
 constexpr bool is_hankana(unsigned char b) { return kKanjiClass[b] & kHanKana; }
+// ASCII white space: " \f\n\r\t\v".  The one byte test of blanks in
+// command words, parameters and expressions; skip_blanks passes them.
 constexpr bool is_space_byte(unsigned char b) { return ascii_has(b, kAsciiSpace); }
+// A character code that is white space in text: an ASCII white-space byte,
+// the full-width space 0x8140 or its private twin 0x8640.
+constexpr bool is_space_code(unsigned c) {
+  return (c < 0x80 && is_space_byte(static_cast<unsigned char>(c))) || c == 0x8140 || c == 0x8640;
+}
 constexpr bool is_digit_byte(unsigned char b) { return ascii_has(b, kAsciiDigit); }
 constexpr bool is_hex_byte(unsigned char b) { return ascii_has(b, kAsciiHex); }
 constexpr bool is_alpha_byte(unsigned char b) { return ascii_has(b, kAsciiAlpha); }
@@ -201,8 +208,10 @@ int sj_byte_type(std::string_view s, size_t n);
 // The default white-space set of the span scanners: " \f\n\r\t\v".
 inline constexpr std::string_view kWhiteSet = " \f\n\r\t\v";
 
-// Past bytes of ASCII white space.
+// Past bytes of ASCII white space (those of is_space_byte).
 size_t skip_blanks(std::string_view s, size_t pos);
+// The text after its leading ASCII white space.
+inline std::string_view after_blanks(std::string_view s) { return s.substr(skip_blanks(s, 0)); }
 // Removes white-space bytes from the end of s; returns the new length.
 size_t trim_right(std::string& s);
 // New end of [start, end) without trailing white space, never before start.
