@@ -649,7 +649,7 @@ void break_line(Context& cx, int s) {
 void emit_line(Context& cx) {
   OutputLine& L = cx.line;
   const FormatState& f = cx.fmt;
-  // 1.
+  // 1. Whether the line holds nothing but blanks, taken before anything is sent.
   const bool blank = line_is_blank(cx);
   // 2. Codes before the first output; footer texts; padded characters.
   send_first_codes(cx);
@@ -708,7 +708,7 @@ void emit_line(Context& cx) {
       note_line_spacing(cx, blank);
     }
   }
-  // 8.
+  // 8. The line starts empty again.
   reset_line(cx);
   L.suppress_line_end = false;
 }

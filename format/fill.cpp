@@ -161,7 +161,7 @@ void handle_other(Context& cx) {
   const FormatState& f = cx.fmt;
   OutputLine& L = cx.line;
   const unsigned c = static_cast<unsigned>(lp.curc);
-  // 1.
+  // 1. The input line has text; a pending prefix begins the output text.
   text_on_input_line(cx.loop);
   if (L.prefix) begin_text(cx);
   const unsigned prev = static_cast<unsigned>(lp.prevc);
@@ -200,7 +200,7 @@ void handle_other(Context& cx) {
   if (!st.leading_blanks && (f.aflag || f.abflag || st.justify_before))
     add_justify_gap(cx, static_cast<unsigned>(lp.prevc), c);
   st.justify_before = f.aflag || f.abflag;
-  // 5.
+  // 5. The character goes onto the output line.
   put_char(cx, c);
   // 6. The leading-blank phase ends, unless a bullet keeps it.
   if (st.leading_blanks && !bullet_keeps_phase(cx, c)) st.leading_blanks = false;
@@ -219,7 +219,7 @@ void handle_line_feed(Context& cx) {
   // 1. Blank input lines.
   if (f.ilflag == 1 && cx.loop.sol2flag) return;
   if (f.ilflag >= 2) skip_blank_lines(cx);
-  // 2.
+  // 2. A new input line begins.
   begin_input_line(cx.loop);
   update_input_line(cx);
   if (L.marks_present) {
@@ -236,7 +236,7 @@ void handle_line_feed(Context& cx) {
       join_lines(cx);
     }
   } else {
-    // 5.
+    // 5. Anything else ends the paragraph.
     end_paragraph(cx);
   }
 }
@@ -308,10 +308,10 @@ void skip_blank_lines(Context& cx) {
 bool paragraph_ends(Context& cx) {
   const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
-  // 1.
+  // 1. Whether the settings make every line end a paragraph end of its own.
   const bool forced =
       f.iiflag >= 2 || (f.iiflag <= 1 && !f.snflag && (f.acflag || f.arflag || f.abflag));
-  // 2.
+  // 2. A blank line follows.
   if (next_line_blank(cx)) return true;
   // 3. Indentation of the next line.
   const bool level3 = (f.fflag >= 5 && f.aiflag) || f.fflag == 3;
@@ -344,13 +344,13 @@ bool paragraph_ends(Context& cx) {
         (second > 0 && in_char_list(cx, kSetKi, static_cast<unsigned>(second))))
       return true;
   }
-  // 6.
+  // 6. Plain filling (f1) and forced line ends look no further: the paragraph goes on.
   if (f.fflag == 1 || forced) return false;
   // 7., 8. The indentation of the following lines decides.
   const int following = L.aindent - L.bindent;
   if (level4) return n != following;
   if (level3) return n > following;
-  // 9.
+  // 9. Otherwise an indented next line starts a paragraph (with h, one that is not).
   return f.hflag ? n == 0 : n > 0;
 }
 
@@ -358,7 +358,7 @@ void join_lines(Context& cx) {
   const FormatState& f = cx.fmt;
   OutputLine& L = cx.line;
   auto done = [&cx] { finish_control_char(cx.loop); };
-  // 1.
+  // 1. The last character on the output line, or the previous input character.
   const unsigned last =
       L.xpos > 0 ? char_at_column(cx, prev_column(cx, L.xpos)) : static_cast<unsigned>(cx.loop.prevc);
   // 2. The next input character stays in the input.
@@ -395,7 +395,7 @@ void join_lines(Context& cx) {
 
 bool is_sentence_end(const Context& cx, unsigned c) {
   const OutputLine& L = cx.line;
-  // 1.
+  // 1. Only an upper-case letter can follow a sentence end.
   if (!is_ascii_upper(ank(c))) return false;
   // 2. A blank, perhaps a closing mark, then the mark itself.
   int col = prev_column(cx, L.xpos);

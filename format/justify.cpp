@@ -68,7 +68,7 @@ void add_justify_gap(Context& cx, unsigned prevc, unsigned c) {
 void justify(Context& cx) {
   OutputLine& L = cx.line;
   const FormatState& f = cx.fmt;
-  // 1.
+  // 1. Stretch marks stop the alternation; the stretch starts after the indentation.
   if (L.marks_present) L.alternation = false;
   set_justify_start(cx);
   // 2. The usable marks, taken before trailing blanks are dropped.
@@ -165,6 +165,6 @@ void justify(Context& cx) {
   }
   // 7. The rest of the line.
   write_range(cx, p, wpos);
-  // 8.
+  // 8. Without marks, the next line takes its extra blanks from the other end.
   if (!L.marks_present) L.alternation = !L.alternation;
 }

@@ -420,10 +420,10 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
   }
   // 4. Mode s.
   if (flags & kModeFit) code.repl = fit_to(code.repl, len, cx.fmt.nkflag != 0);
-  // 5.
+  // 5. The captures are spent; the matched character is not kept.
   cx.repl.captures.clear();
   give_up_current(cx.loop);
-  // 6.
+  // 6. The replacement acts: by its type, read again (mode R), or run with replacements off.
   if (code.type != 0) {
     if (code.type == kTypeDot) lf_end = true;
     act_by_type(cx, code, (flags & kAnchorLineStart) != 0);
@@ -439,7 +439,7 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
     cx.fmt.rflag = 0;
     run_text(cx, code.repl);
   }
-  // 7.
+  // 7. The loop goes on after the match, at a line start when it ended one.
   resume_after_match(cx.loop, lf_end);
 }
 
