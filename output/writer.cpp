@@ -199,39 +199,72 @@ void write_jis_run(Context& cx, std::string_view bytes) {
   Stream& s = output_stream(cx);
   const bool shift_out = has_code(cx, kListK);
   cx.out.forced_end = false;
+  // Bytes collect here and go to the stream before anything else does.
+  char buf[1024];
+  size_t used = 0;
+  auto flush = [&] {
+    s.write(std::string_view(buf, used));
+    used = 0;
+  };
   while (!bytes.empty()) {
     const uint32_t into = cx.out.progress_bytes % kProgressBytes;
-    if (into == 0 && !cx.drv.end_of_input) show_progress(cx, false);
+    if (into == 0 && !cx.drv.end_of_input) {
+      flush();
+      show_progress(cx, false);
+    }
     const size_t n = std::min<size_t>(bytes.size(), kProgressBytes - into);
-    for (char b : bytes.substr(0, n)) {
-      const auto x = static_cast<unsigned char>(b);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + n;
+    while (p < end) {
+      if (used > sizeof buf - 4) flush();
+      const unsigned char x = *p;
+      if (cx.out.pending_lead == 0 && is_lead(x) && end - p >= 2 && is_trail(p[1])) {
+        // A pair within the run, the common case.
+        if (!cx.out.kanji_mode) {
+          flush();
+          s.write(shift_codes(cx, cx.out.shift_in, kListk));
+          cx.out.kanji_mode = true;
+        }
+        const SjCode c = pair_to_jis(x, p[1]);
+        buf[used++] = static_cast<char>(c >> 8);
+        buf[used++] = static_cast<char>(c & 0xFF);
+        p += 2;
+        continue;
+      }
+      ++p;
       if (cx.out.pending_lead) {
         if (!is_trail(x)) {
+          flush();
           put_single(cx, x);
           continue;
         }
         const SjCode c = pair_to_jis(cx.out.pending_lead, x);
         cx.out.pending_lead = 0;
         if (!cx.out.kanji_mode) {
+          flush();
           s.write(shift_codes(cx, cx.out.shift_in, kListk));
           cx.out.kanji_mode = true;
         }
-        s.put_byte(static_cast<unsigned char>(c >> 8));
-        s.put_byte(static_cast<unsigned char>(c & 0xFF));
+        buf[used++] = static_cast<char>(c >> 8);
+        buf[used++] = static_cast<char>(c & 0xFF);
       } else if (is_lead(x)) {
         cx.out.pending_lead = x;
       } else {
         if (cx.out.kanji_mode) {
           cx.out.kanji_mode = false;
-          if (shift_out) s.write(shift_codes(cx, cx.out.shift_out, kListK));
+          if (shift_out) {
+            flush();
+            s.write(shift_codes(cx, cx.out.shift_out, kListK));
+          }
         }
         if (x == '\n') cx.out.byte_count = 0;
-        s.put_byte(x);
+        buf[used++] = static_cast<char>(x);
       }
     }
     cx.out.progress_bytes += static_cast<uint32_t>(n);
     bytes.remove_prefix(n);
   }
+  flush();
 }
 
 }  // namespace

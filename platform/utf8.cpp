@@ -678,34 +678,74 @@ void Utf8Codec::put_code(Stream& s, uint16_t code) const {
   for (size_t k = 0; k < n; ++k) s.put_byte(static_cast<unsigned char>(buf[k]));
 }
 
+namespace {
+
+constexpr int kLeadRows = 60, kTrailColumns = 189;
+constexpr int lead_row(unsigned char lead) { return lead < 0xE0 ? lead - 0x81 : lead - 0xE0 + 31; }
+
+}  // namespace
+
+void Utf8Writer::make_forms() {
+  forms_ = std::make_unique<Form[]>(kLeadRows * kTrailColumns);
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!is_lead(static_cast<unsigned char>(lead))) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      Form& f = forms_[lead_row(static_cast<unsigned char>(lead)) * kTrailColumns + (trail - 0x40)];
+      const auto code = static_cast<uint16_t>(lead << 8 | trail);
+      if (!is_trail(static_cast<unsigned char>(trail)) || (code >= 0xF040 && code <= 0xF9FC)) {
+        f.count = 0;
+        continue;
+      }
+      char buf[Utf8Codec::kMaxBytes];
+      const size_t n = codec_.encode(code, buf);
+      std::memcpy(f.bytes, buf, 3);
+      f.count = static_cast<unsigned char>(n);
+    }
+  }
+}
+
 void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
+  if (!forms_) make_forms();
   char buf[1024];
   size_t n = 0;
-  for (char c : bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  if (lead_ != 0 && p < end) {  // a lead byte left by the run before
+    const uint16_t lead = lead_;
+    lead_ = 0;
+    if (is_trail(*p)) {
+      n += codec_.encode(static_cast<uint16_t>(lead << 8 | *p++), buf + n);
+    } else {
+      n += codec_.encode(lead, buf + n);
+    }
+  }
+  while (p < end) {
     if (n > sizeof buf - 2 * Utf8Codec::kMaxBytes) {
       s.write(std::string_view(buf, n));
       n = 0;
     }
-    const auto b = static_cast<unsigned char>(c);
-    if (lead_ != 0) {
-      const uint16_t lead = lead_;
-      lead_ = 0;
-      if (is_trail(b)) {
-        const auto code = static_cast<uint16_t>(lead << 8 | b);
-        // A character of the table straight away; markers and codes
-        // without a character through encode.
-        const uint32_t ch = code < 0xF040 ? cp932_character(code) : kNoCharacter;
-        n += ch != kNoCharacter ? encode_bmp(ch, buf + n) : codec_.encode(code, buf + n);
-        continue;
-      }
-      n += codec_.encode(lead, buf + n);
-    }
+    const unsigned char b = *p;
     if (b < 0x80) {
-      buf[n++] = c;
-    } else if (is_lead(b)) {
-      lead_ = b;
-    } else {
+      buf[n++] = static_cast<char>(b);
+      ++p;
+    } else if (!is_lead(b)) {
       n += codec_.encode(b, buf + n);
+      ++p;
+    } else if (end - p < 2) {
+      lead_ = b;  // its trail may begin the next run
+      ++p;
+    } else if (!is_trail(p[1])) {
+      n += codec_.encode(b, buf + n);  // a lead byte alone; the next byte is taken by itself
+      ++p;
+    } else {
+      const Form& f = forms_[lead_row(b) * kTrailColumns + (p[1] - 0x40)];
+      if (f.count != 0) {
+        std::memcpy(buf + n, f.bytes, 3);
+        n += f.count;
+      } else {
+        n += codec_.encode(static_cast<uint16_t>(b << 8 | p[1]), buf + n);
+      }
+      p += 2;
     }
   }
   s.write(std::string_view(buf, n));

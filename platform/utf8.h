@@ -149,7 +149,8 @@ class Utf8Writer {
       codec_.put_code(s, b);
     }
   }
-  // put for each byte of a run, in fewer writes.
+  // put for each byte of a run, in fewer writes; the UTF-8 form of each
+  // pair comes from a table made on the first run.
   void put_run(Stream& s, std::string_view bytes);
   // A lead byte still waiting is written alone (before raw bytes).
   void settle(Stream& s) {
@@ -159,8 +160,17 @@ class Utf8Writer {
   }
 
  private:
+  // The UTF-8 bytes of a pair and their count (0: a code of the markers'
+  // area, which the codec writes).
+  struct Form {
+    char bytes[3];
+    unsigned char count;
+  };
+  void make_forms();
+
   const Utf8Codec& codec_;
   unsigned char lead_ = 0;
+  std::unique_ptr<Form[]> forms_;  // by lead row (0x81-0x9F, 0xE0-0xFC) and trail - 0x40
 };
 
 // What the run is told by the UTF-8 platform, which knows nothing of the run
