@@ -94,8 +94,8 @@ void finish_input(Context& cx) {
 constexpr int kFinishTries = 2;
 
 // --- The run layer. ---
-// Runs of ordinary characters go from the stream buffer straight into the
-// output line.  The character path stays the definition: a run is taken only
+// Runs of ordinary characters go from the input's buffer (the pending
+// pushed-back text, or the stream's buffer) straight into the output line.  The character path stays the definition: a run is taken only
 // while every character of it would go through read_char, past the
 // replacement hook untouched, to the other-character handler and put_char
 // without anything happening but its placing and the end-of-character
@@ -141,7 +141,7 @@ bool loop_takes_runs(const Context& cx, unsigned char first) {
   const FillState& fl = cx.fill;
   const LoopState& lp = cx.loop;
   const InputState& in = cx.in;
-  if (!pushback_empty(in) || in.limited || in.literal_next) return false;
+  if (in.literal_next) return false;
   if (cx.drv.input_terminal || f.nkflag) return false;
   // The spacing rules and the justification gaps look at each character.
   if (fl.leading_blanks || f.asflag) return false;
@@ -156,10 +156,7 @@ bool loop_takes_runs(const Context& cx, unsigned char first) {
 // Takes a run of ordinary characters; false when there is none to take.
 // The interrupt key and the step budget are polled once per run by the loop.
 bool take_run(Context& cx) {
-  InputState& in = cx.in;
-  Stream& st = cx.drv.input != nullptr ? *cx.drv.input : cx.sys.std_in();
-  if (in.ended_stream == &st) return false;
-  const std::string_view buf = st.buffered();
+  const std::string_view buf = buffered_input(cx);
   if (buf.empty()) return false;
   // Most characters that end a run (blanks, line feeds) are known by their
   // first byte: the character path takes them at once.
@@ -171,7 +168,7 @@ bool take_run(Context& cx) {
   const RunPlaced r = put_run(cx, buf, classes, justifying || cx.fill.justify_before,
                               static_cast<unsigned>(lp.prevc));
   if (r.count == 0) return false;
-  st.skip(r.bytes);
+  take_buffered_input(cx, r.bytes);
   // What the other-character handler and the end of each character would
   // have left.
   text_on_input_line(lp);

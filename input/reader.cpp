@@ -83,6 +83,24 @@ int read_char(Context& cx) {
   return read_stream_char(cx);
 }
 
+std::string_view buffered_input(Context& cx) {
+  InputState& in = cx.in;
+  if (!pushback_empty(in)) return pending_text(in);
+  if (in.limited) return {};
+  Stream& st = input_stream(cx);
+  if (in.ended_stream == &st) return {};
+  return st.buffered();
+}
+
+void take_buffered_input(Context& cx, size_t n) {
+  InputState& in = cx.in;
+  if (!pushback_empty(in)) {
+    in.pbpos += n;
+    return;
+  }
+  input_stream(cx).skip(n);
+}
+
 void unread_char(Context& cx, int c) {
   if (c < 0) return;
   if (c >= 0x100) push_byte(cx, static_cast<unsigned char>(c));

@@ -86,6 +86,15 @@ struct InputState {
 // ends the input unless bflag is on.
 int read_char(Context& cx);
 
+// For the run layer: the bytes read_char reads next, as they stand in one
+// buffer: the pending pushed-back text, or when none is pending the bytes the
+// input stream has buffered (none when the input is limited or has ended).
+// A character whose bytes are cut at the end of the view is not in it.
+std::string_view buffered_input(Context& cx);
+// Takes n bytes of the view buffered_input gave, as read_char would have
+// taken them (none of them a line feed or control-Z).
+void take_buffered_input(Context& cx, size_t n);
+
 // Pushes the character back so that it is read next; -1 does nothing.
 // Raises the fatal "Source buffer over" when the area is full.
 void unread_char(Context& cx, int c);
