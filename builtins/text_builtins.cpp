@@ -6,6 +6,7 @@
 
 #include "command/command_string.h"
 #include "core/context.h"
+#include "core/scoped.h"
 #include "expr/value.h"
 #include "format/composer.h"
 #include "input/reader.h"
@@ -120,12 +121,7 @@ double bi_unget(Context& cx, const BuiltinArgs& a, std::string&) {
 }
 
 double bi_text(Context& cx, const BuiltinArgs& a, std::string&) {
-  struct KeepRflag {
-    FormatState& fmt;
-    int16_t rflag;
-    ~KeepRflag() { fmt.rflag = rflag; }
-  } keep{cx.fmt, cx.fmt.rflag};
-  cx.fmt.rflag = 0;
+  ScopedValue keep(cx.fmt.rflag, int16_t{0});
   std::string text(a.text1);
   run_text(cx, text);
   return 0;

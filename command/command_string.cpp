@@ -5,6 +5,7 @@
 #include "command/external.h"
 #include "command/commands.h"
 #include "core/context.h"
+#include "core/scoped.h"
 #include "files/include.h"
 #include "command/parameters.h"
 #include "expr/evaluator.h"
@@ -32,24 +33,6 @@ unsigned char byte_at(std::string_view s, size_t p) {
   return p < s.size() ? static_cast<unsigned char>(s[p]) : 0;
 }
 
-// Keeps the nesting of command strings bounded: the on and off strings, "-"
-// and the "&" expansions can run command strings that run command strings.
-class DepthGuard {
- public:
-  explicit DepthGuard(Context& cx) : depth_(cx.cmd.depth) {
-    if (++depth_ > kCommandDepthLimit) {
-      --depth_;
-      fatal_error(cx, "Memory over");
-    }
-  }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  int& depth_;
-};
-
 // A "$" count read as decimal digits; the tag is a 16-bit number.
 int read_count(std::string_view s, size_t& p) {
   long n = 0;
@@ -66,22 +49,6 @@ int truncate_tag(double d) {
   if (d < -32768) return -32768;
   return static_cast<int>(d);
 }
-
-// Makes a word the one named by "Unknown command" and "Invalid parameter"
-// while it runs, and gives the enclosing word back afterwards.
-class CurrentWord {
- public:
-  CurrentWord(Context& cx, std::string_view word) : word_(cx.cmd.word), outer_(cx.cmd.word) {
-    word_.assign(word.data(), word.size());
-  }
-  ~CurrentWord() { word_ = std::move(outer_); }
-  CurrentWord(const CurrentWord&) = delete;
-  CurrentWord& operator=(const CurrentWord&) = delete;
-
- private:
-  std::string& word_;
-  std::string outer_;
-};
 
 // Reads a backslash-escaped text into the code buffer and writes it raw.
 void write_raw_codes(Context& cx, std::string_view text) {
@@ -145,7 +112,9 @@ size_t word_end(Context& cx, std::string_view text, size_t pos) {
 
 void run_command_string(Context& cx, std::string_view text) {
   spend_steps(cx, text.size());
-  DepthGuard guard(cx);
+  // The on and off strings, "-" and the "&" expansions can run command
+  // strings that run command strings.
+  DepthGuard depth(cx.cmd.depth, kCommandDepthLimit, [&] { fatal_error(cx, "Memory over"); });
   std::string s(text);   // the commands may replace the text this came from
   int pending_pops = 0;  // temporary "$" modes to restore at the end
   int expansions = 0;    // "&" forms met in this string
@@ -263,7 +232,8 @@ void run_command_string(Context& cx, std::string_view text) {
 void execute_word(Context& cx, std::string_view word) {
   // The messages name this word, also after an expression in its parameter
   // has run commands of its own.
-  CurrentWord current(cx, word);
+  // The word named by "Unknown command" and "Invalid parameter" while it runs.
+  ScopedValue current(cx.cmd.word, std::string(word));
   if (word.empty()) return;
   const bool nk = cx.fmt.nkflag != 0;
   unsigned char c = static_cast<unsigned char>(word[0]);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "core/scoped.h"
 #include "files/include.h"
 #include "expr/text_conv.h"
 #include "input/command_line.h"
@@ -77,21 +78,6 @@ class TempFile {
   Context& cx_;
   std::string name_;
   std::unique_ptr<Stream> file_;
-};
-
-// Restores the capture flag after the captured output has been read.
-class CaptureGuard {
- public:
-  explicit CaptureGuard(Context& cx) : cx_(cx), saved_(cx.err.progress.capture) {
-    cx.err.progress.capture = true;
-  }
-  ~CaptureGuard() { cx_.err.progress.capture = saved_; }
-  CaptureGuard(const CaptureGuard&) = delete;
-  CaptureGuard& operator=(const CaptureGuard&) = delete;
-
- private:
-  Context& cx_;
-  bool saved_;
 };
 
 // The output of a command form is captured unless it redirects it itself:
@@ -281,7 +267,7 @@ void run_external(Context& cx, std::string_view text) {
       include_file(cx, x.source, true);
     } else if (capture && !captured.name().empty() && cx.sys.exists(captured.name())) {
       // Read back by its own name: a link put in its place is not followed.
-      CaptureGuard reading(cx);
+      ScopedValue reading(cx.err.progress.capture, true);
       include_file(cx, captured.name(), true, true);
     }
   }

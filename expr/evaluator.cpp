@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "core/scoped.h"
 #include "expr/calls.h"
 #include "expr/internal.h"
 #include "expr/text_conv.h"
@@ -69,15 +70,9 @@ size_t assign_op(const Ev& e, size_t p, char* kind) {
 
 // Keeps the evaluator's nesting bounded: deep nesting ends the run with the
 // evaluation-buffer message instead of exhausting the stack.
-struct Depth {
-  Context& cx;
-  explicit Depth(Context& c) : cx(c) {
-    if (cx.eval.depth >= kMaxEvalDepth) fatal_error(cx, "Eval buffer over");
-    ++cx.eval.depth;
-  }
-  ~Depth() { --cx.eval.depth; }
-  Depth(const Depth&) = delete;
-  Depth& operator=(const Depth&) = delete;
+struct Depth : DepthGuard {
+  explicit Depth(Context& cx)
+      : DepthGuard(cx.eval.depth, kMaxEvalDepth, [&] { fatal_error(cx, "Eval buffer over"); }) {}
 };
 
 // Sets noeval for a part that is parsed and skipped; restores it after.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/context.h"
+#include "core/scoped.h"
 #include "expr/calls.h"
 #include "expr/evaluator.h"
 #include "expr/format_conv.h"
@@ -188,17 +189,8 @@ size_t expand_percent(Context& cx, std::string_view text, std::string& out, size
 }
 
 size_t scan_percent_item(Context& cx, std::string_view text) {
-  struct Quiet {
-    Context& cx;
-    bool noeval;
-    int16_t nowarn;
-    ~Quiet() {
-      cx.eval.noeval = noeval;
-      cx.fmt.nowarn = nowarn;
-    }
-  } quiet{cx, cx.eval.noeval, cx.fmt.nowarn};
-  cx.eval.noeval = true;
-  cx.fmt.nowarn = 1;
+  ScopedValue quiet_eval(cx.eval.noeval, true);
+  ScopedValue quiet_warn(cx.fmt.nowarn, int16_t{1});
   std::string none;
   size_t end = 0;
   expand_percent(cx, text, none, &end);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/context.h"
+#include "core/scoped.h"
 #include "expr/text_conv.h"
 #include "format/fill.h"
 #include "format/justify.h"
@@ -70,21 +71,12 @@ void rewrite_padded(Context& cx) {
 void write_quote_prefix(Context& cx) {
   OutputLine& L = cx.line;
   if (L.writing_prefix) return;
-  L.writing_prefix = true;
-  struct Clear {
-    bool& flag;
-    ~Clear() { flag = false; }
-  } clear{L.writing_prefix};
+  ScopedValue writing(L.writing_prefix, true);
   const int lineno = page_lineno(cx);
   if (!L.quote_valid || L.quote_lineno != lineno || L.quote_source != cx.fmt.qtext) {
     PageAhead ahead(cx);  // page numbers as on the next page when this one is full
     // Text that the expansion itself formats is split as usual.
-    struct Keep {
-      bool& flag;
-      bool saved;
-      ~Keep() { flag = saved; }
-    } keep{L.starting, L.starting};
-    L.starting = false;
+    ScopedValue keep(L.starting, false);
     L.quote_cache = expand_alloc(cx, false, cx.fmt.qtext);
     L.quote_source = cx.fmt.qtext;
     L.quote_lineno = lineno;
@@ -522,12 +514,7 @@ void start_line(Context& cx) {
   // 2. Expansion flags from the decorations in force; the prefix begins.
   set_expansion_flags(cx);
   L.prefix = true;
-  struct Starting {
-    bool& flag;
-    bool saved;
-    ~Starting() { flag = saved; }
-  } starting{L.starting, L.starting};
-  L.starting = true;
+  ScopedValue starting(L.starting, true);
   // 3. Quote prefix.
   if (f.qflag) write_quote_prefix(cx);
   // 4. Indentation target.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "core/scoped.h"
 #include "format/composer.h"
 #include "format/phrase_break.h"
 #include "output/writer.h"
@@ -21,19 +22,6 @@ std::string codes_text(std::initializer_list<unsigned> codes) {
 }
 
 bool is_search_blank(unsigned c) { return sj_is_blank(static_cast<SjCode>(c)); }
-
-// Set while a relaxed retry runs, restored on every exit.
-class FlagOverride {
- public:
-  FlagOverride(int16_t& flag, int16_t value) : flag_(flag), saved_(flag) { flag = value; }
-  ~FlagOverride() { flag_ = saved_; }
-  FlagOverride(const FlagOverride&) = delete;
-  FlagOverride& operator=(const FlagOverride&) = delete;
-
- private:
-  int16_t& flag_;
-  int16_t saved_;
-};
 
 // Whether a split between `before` and `after` breaks a rule.
 bool rejected(const Context& cx, unsigned before, unsigned after) {
@@ -96,15 +84,15 @@ int search_relaxed(Context& cx, int col) {
   if (b > cx.line.bindent) return b;
   FormatState& f = cx.fmt;
   if (f.kkflag) {
-    FlagOverride off(f.kkflag, 0);
+    ScopedValue off(f.kkflag, int16_t{0});
     return search_relaxed(cx, col);
   }
   if (f.kzflag) {
-    FlagOverride off(f.kzflag, 0);
+    ScopedValue off(f.kzflag, int16_t{0});
     return search_relaxed(cx, col);
   }
   if (!f.khflag) {
-    FlagOverride on(f.khflag, 255);
+    ScopedValue on(f.khflag, int16_t{255});
     return search_relaxed(cx, col);
   }
   return 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "core/scoped.h"
 #include "format/composer.h"
 #include "format/fill.h"
 #include "input/reader.h"
@@ -216,12 +217,7 @@ void process_input(Context& cx) {
   in.ilineno = 1;
   in.lfcount = 0;
   // An include file read to its end leaves the including stream as it was.
-  struct KeepEnded {
-    InputState& in;
-    const Stream* ended;
-    ~KeepEnded() { in.ended_stream = ended; }
-  } keep_ended{in, in.ended_stream};
-  in.ended_stream = nullptr;
+  ScopedValue keep_ended(in.ended_stream, nullptr);
   // A file included in the middle of an output line goes on with that line;
   // starting afresh would lose the text already on it.
   if (line_is_blank(cx)) {

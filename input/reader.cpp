@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "core/scoped.h"
 #include "input/line_loop.h"
 #include "sjis/sjis.h"
 #include "system/interrupt.h"
@@ -276,16 +277,8 @@ FileInput::~FileInput() {
 
 void run_text(Context& cx, std::string_view text) {
   InputState& in = cx.in;
-  if (in.text_depth >= kMaxTextDepth) fatal_error(cx, "Source buffer over");
-  struct Keep {
-    InputState& in;
-    bool limited;
-    ~Keep() {
-      in.limited = limited;
-      --in.text_depth;
-    }
-  } keep{in, in.limited};
-  ++in.text_depth;
+  DepthGuard depth(in.text_depth, kMaxTextDepth, [&] { fatal_error(cx, "Source buffer over"); });
+  ScopedValue keep_limited(in.limited);
   PendingAside aside(in);
   try {
     unread_text(cx, text);

@@ -5,6 +5,7 @@
 
 #include "command/command_string.h"
 #include "core/context.h"
+#include "core/scoped.h"
 #include "expr/evaluator.h"
 #include "expr/text_conv.h"
 #include "format/composer.h"
@@ -260,14 +261,6 @@ std::string expand_with_captures(Context& cx, std::string_view repl) {
   return expand_alloc(cx, false, repl);
 }
 
-// Makes a definition current for the duration (it then never matches).
-struct CurrentDef {
-  Context& cx;
-  const ReplaceDef* keep;
-  CurrentDef(Context& c, const ReplaceDef* d) : cx(c), keep(c.repl.current) { c.repl.current = d; }
-  ~CurrentDef() { cx.repl.current = keep; }
-};
-
 // The replacement cut or padded with spaces to n bytes, never splitting a
 // double-byte character.
 std::string fit_to(std::string_view s, size_t n, bool nk) {
@@ -415,7 +408,9 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
   // 3. Mode E.
   if (flags & kModeExpand) {
     cx.repl.captures.push_back(matched);
-    CurrentDef cur(cx, &def);
+    // The definition is current while its replacement is expanded or run,
+    // so that it never matches there.
+    ScopedValue current(cx.repl.current, &def);
     code.repl = expand_with_captures(cx, std::string(code.repl));
   }
   // 4. Mode s.
@@ -428,15 +423,10 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
     if (code.type == kTypeDot) lf_end = true;
     act_by_type(cx, code, (flags & kAnchorLineStart) != 0);
   } else if (flags & kModeRescan) {
-    CurrentDef cur(cx, &def);
+    ScopedValue current(cx.repl.current, &def);
     run_text(cx, code.repl);
   } else {
-    struct KeepR {
-      Context& cx;
-      int16_t r;
-      ~KeepR() { cx.fmt.rflag = r; }
-    } keep{cx, cx.fmt.rflag};
-    cx.fmt.rflag = 0;
+    ScopedValue keep(cx.fmt.rflag, int16_t{0});
     run_text(cx, code.repl);
   }
   // 7. The loop goes on after the match, at a line start when it ended one.
@@ -565,7 +555,7 @@ bool lookup_symbol(Context& cx, std::string_view text, SymbolUse use) {
                 found->number};
   if (found->flags & kModeExpand) {
     cx.repl.captures.emplace_back(text);
-    CurrentDef cur(cx, found);
+    ScopedValue current(cx.repl.current, found);
     code.repl = expand_with_captures(cx, std::string(code.repl));
   }
   cx.repl.captures.clear();
