@@ -8,18 +8,17 @@
 
 #include "core/context.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
 using namespace std::string_view_literals;
 
-class FileBuiltins : public ::testing::Test {
+class FileBuiltins : public ::testing::Test, public TestRun {
  protected:
   FileBuiltins() {
     setenv("TZ", "UTC", 1);
     tzset();
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
     cx.eval.limit_bytes = 1024;
   }
   std::string call(BuiltinHandler fn, int nargs, std::string_view t1 = {},
@@ -33,9 +32,6 @@ class FileBuiltins : public ::testing::Test {
     fn(cx, a, out);
     return out;
   }
-
-  MemoryPlatform sys;
-  Context cx{sys};
 };
 
 TEST(FileNameParts, StartOfNameAndExtension) {

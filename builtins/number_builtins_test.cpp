@@ -9,6 +9,7 @@
 #include "expr/variables.h"
 #include "builtins/machine.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -40,11 +41,9 @@ TEST(NumberBuiltins, RandomSequencesRepeatAfterSeeding) {
   EXPECT_FALSE(a.seed_pending);
 }
 
-class MachineBuiltins : public ::testing::Test {
+class MachineBuiltins : public ::testing::Test, public TestRun {
  protected:
   MachineBuiltins() {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
     cx.eval.limit_bytes = 1024;
   }
   double call(BuiltinHandler fn, int nargs, double n1 = 0, double n2 = 0, std::string* text = nullptr,
@@ -63,9 +62,6 @@ class MachineBuiltins : public ::testing::Test {
     return r;
   }
   static int int16_arg(double d) { return d >= -32767 && d <= 32767 ? static_cast<int>(d) : 0; }
-
-  MemoryPlatform sys;
-  Context cx{sys};
 };
 
 TEST_F(MachineBuiltins, RandWithoutSrandSeedsFromTheClock) {

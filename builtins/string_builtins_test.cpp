@@ -8,6 +8,7 @@
 #include "builtins/convert_builtins.h"
 #include "core/context.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -21,12 +22,8 @@ struct Call {
   std::string_view want;
 };
 
-class StringBuiltins : public ::testing::Test {
+class StringBuiltins : public ::testing::Test, public TestRun {
  protected:
-  StringBuiltins() {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
-  }
   std::string call(const Call& c) {
     BuiltinArgs a;
     a.text1 = c.text1;
@@ -44,9 +41,6 @@ class StringBuiltins : public ::testing::Test {
     for (const Call* c = begin; c != end; ++c)
       EXPECT_EQ(call(*c), c->want) << "case " << (c - begin) << " " << c->text1;
   }
-
-  MemoryPlatform sys;
-  Context cx{sys};
 };
 
 TEST_F(StringBuiltins, Cuts) {

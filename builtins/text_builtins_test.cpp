@@ -8,14 +8,13 @@
 #include "core/context.h"
 #include "input/reader.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-class TextBuiltins : public ::testing::Test {
+class TextBuiltins : public ::testing::Test, public TestRun {
  protected:
-  explicit TextBuiltins(std::string input = "first line\n\x81\x40 \tnext\n") : sys(std::move(input)) {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
+  explicit TextBuiltins(std::string input = "first line\n\x81\x40 \tnext\n") : TestRun(std::move(input)) {
     cx.eval.limit_bytes = 1024;
   }
   std::string call(BuiltinHandler fn, int nargs, std::string_view t1 = {}, double n1 = 0) {
@@ -28,9 +27,6 @@ class TextBuiltins : public ::testing::Test {
     fn(cx, a, out);
     return out;
   }
-
-  MemoryPlatform sys;
-  Context cx{sys};
 };
 
 TEST_F(TextBuiltins, GetReadsToTheLineEnd) {

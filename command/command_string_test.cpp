@@ -6,18 +6,13 @@
 #include "command/commands.h"
 #include "core/context.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct CommandFixture : ::testing::Test {
-  MemoryPlatform sys;
-  Context cx{sys};
-  void SetUp() override {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
-    cx.drv.processing = true;  // errors return to the caller instead of ending the run
-    cx.drv.input_name = "a.txt";
-  }
+struct CommandFixture : ::testing::Test, TestRun {
+  // Errors return to the caller instead of ending the run.
+  void SetUp() override { processing("a.txt"); }
   // Runs the text; returns the error line it reported, or "".
   std::string run(std::string_view text) {
     std::string before = sys.err();

@@ -6,18 +6,12 @@
 #include "command/command_string.h"
 #include "core/context.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct TableFixture : ::testing::Test {
-  MemoryPlatform sys;
-  Context cx{sys};
-  void SetUp() override {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
-    cx.drv.processing = true;
-    cx.drv.input_name = "a.txt";
-  }
+struct TableFixture : ::testing::Test, TestRun {
+  void SetUp() override { processing("a.txt"); }
   int dispatch(std::string_view word) {
     cx.cmd.word = std::string(word);
     return dispatch_command(cx, word);

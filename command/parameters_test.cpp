@@ -7,18 +7,13 @@
 
 #include "core/context.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct ParamFixture : ::testing::Test {
-  MemoryPlatform sys;
-  Context cx{sys};
-  void SetUp() override {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
-    cx.drv.processing = true;  // errors return to the caller instead of ending the run
-    cx.drv.input_name = "a.txt";
-  }
+struct ParamFixture : ::testing::Test, TestRun {
+  // Errors return to the caller instead of ending the run.
+  void SetUp() override { processing("a.txt"); }
   // The error line written for the word, or "" when the reader accepted it.
   std::string error_of(const std::function<void()>& run) {
     try {

@@ -8,6 +8,7 @@
 #include "command/commands.h"
 #include "core/context.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -44,16 +45,13 @@ TEST(Help, LinesFitTheScreen) {
 }
 
 TEST(Help, IsWrittenWithLineEndsToStandardOutput) {
-  MemoryPlatform sys;
-  Context cx{sys};
-  cx.drv.output = &sys.std_out();
-  cx.drv.input = &sys.std_in();
-  show_help(cx);
-  std::string out = sys.out();
+  TestRun run;
+  show_help(run.cx);
+  std::string out = run.sys.out();
   size_t line_ends = 0;
   for (size_t p = out.find("\r\n"); p != std::string::npos; p = out.find("\r\n", p + 2)) ++line_ends;
   EXPECT_EQ(line_ends, 115u);
-  EXPECT_EQ(cx.fmt.mflag, 1);
+  EXPECT_EQ(run.cx.fmt.mflag, 1);
 }
 
 TEST(CommandTable, HasEveryWordOnceWithDocumentedOnesFirst) {

@@ -11,6 +11,7 @@
 #include "expr/value.h"
 #include "expr/variables.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -19,14 +20,9 @@ struct Case {
   const char* text;
 };
 
-struct EvalFixture : ::testing::Test {
-  MemoryPlatform sys;
-  Context cx{sys};
+struct EvalFixture : ::testing::Test, TestRun {
   void SetUp() override {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
-    cx.drv.input_name = "t";
-    cx.drv.processing = true;  // errors return to the recovery point
+    processing("t");  // errors return to the recovery point
     sys.env["PATH"] = "/bin";
   }
   std::string eval(std::string_view s) { return eval_comma_list(cx, s); }

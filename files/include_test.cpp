@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -44,13 +45,9 @@ TEST(FileNames, SameNameIgnoresAsciiCase) {
   EXPECT_FALSE(same_name("\x82\xa0", "\x82\x80"));  // only ASCII letters fold
 }
 
-struct OutputFixture : ::testing::Test {
-  MemoryPlatform sys;
-  Context cx{sys};
+struct OutputFixture : ::testing::Test, TestRun {
   void SetUp() override {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
-    cx.drv.processing = true;
+    processing();
     sys.files["a.txt"] = std::make_shared<std::string>("abc\n");
     cx.drv.last_input_name = "a.txt";
   }

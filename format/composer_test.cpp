@@ -10,20 +10,15 @@
 #include "core/context.h"
 #include "format/fill.h"
 #include "format/format_test_util.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
 using format_test::run;
 using format_test::sj;
 
-struct Line {
-  Line() {
-    cx.drv.input = &sys.std_in();
-    cx.drv.output = &sys.std_out();
-    paragraph_start(cx);
-  }
-  MemoryPlatform sys;
-  Context cx{sys};
+struct Line : TestRun {
+  Line() { paragraph_start(cx); }
 };
 
 TEST(Composer, ColumnTableCoversWideCharacters) {
@@ -69,12 +64,9 @@ TEST(Composer, UnwrappedLongLineIsWrittenInPieces) {
 }
 
 TEST(Composer, UnwrappedLongLineHasNoLineEndsInside) {
-  MemoryPlatform sys{std::string(600, 'x') + "\n"};
-  Context cx(sys);
-  cx.drv.input = &sys.std_in();
-  cx.drv.output = &sys.std_out();
-  process_input(cx);
-  EXPECT_EQ(sys.out(), std::string(600, 'x') + "\r\n");
+  TestRun run(std::string(600, 'x') + "\n");
+  process_input(run.cx);
+  EXPECT_EQ(run.sys.out(), std::string(600, 'x') + "\r\n");
 }
 
 TEST(Composer, TabsWithTflagCountFromTheTextStart) {

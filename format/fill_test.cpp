@@ -7,6 +7,7 @@
 
 #include "command/format_state.h"
 #include "format/format_test_util.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -240,10 +241,8 @@ const SentenceCase kSentenceCases[] = {
 
 TEST(FillSentenceEnd, FollowsTheWordBeforeTheMark) {
   for (const SentenceCase& c : kSentenceCases) {
-    MemoryPlatform sys;
-    Context cx(sys);
-    cx.drv.input = &sys.std_in();
-    cx.drv.output = &sys.std_out();
+    TestRun run;
+    Context& cx = run.cx;
     paragraph_start(cx);
     put_text(cx, c.line);
     EXPECT_EQ(is_sentence_end(cx, c.next), c.end) << c.line << " + " << static_cast<char>(c.next);

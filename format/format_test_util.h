@@ -12,6 +12,7 @@
 #include "core/context.h"
 #include "input/line_loop.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace format_test {
 
@@ -36,13 +37,10 @@ inline std::string u8(std::string_view sjis) { return convert(sjis, "UTF-8", "CP
 // Formats Shift_JIS input with the settings made by `setup`; returns the
 // output with CR LF as "\n".
 inline std::string run(std::string_view input, const std::function<void(FormatState&)>& setup) {
-  MemoryPlatform sys{std::string(input)};
-  Context cx(sys);
-  cx.drv.input = &sys.std_in();
-  cx.drv.output = &sys.std_out();
-  setup(cx.fmt);
-  process_input(cx);
-  std::string out = sys.out();
+  TestRun run{std::string(input)};
+  setup(run.cx.fmt);
+  process_input(run.cx);
+  std::string out = run.sys.out();
   std::string plain;
   for (size_t i = 0; i < out.size(); ++i) {
     if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;

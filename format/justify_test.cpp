@@ -10,6 +10,7 @@
 #include "format/composer.h"
 #include "format/fill.h"
 #include "format/format_test_util.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -96,10 +97,8 @@ TEST(Justify, AlignsRightWithAr) {
 }
 
 TEST(Justify, FillsWithTheCharacterLeftOfAKindTwoMark) {
-  MemoryPlatform sys;
-  Context cx(sys);
-  cx.drv.input = &sys.std_in();
-  cx.drv.output = &sys.std_out();
+  TestRun run;
+  Context& cx = run.cx;
   cx.fmt.width = 20;
   paragraph_start(cx);
   put_text(cx, "abcdefgh.");
@@ -107,21 +106,19 @@ TEST(Justify, FillsWithTheCharacterLeftOfAKindTwoMark) {
   put_text(cx, "12");
   EXPECT_EQ(dump_line(cx).substr(dump_line(cx).find('|')), "| xpos 11 bindent 0 m2@9");
   emit_line(cx);
-  EXPECT_EQ(sys.out(), "abcdefgh..........12\r\n");
+  EXPECT_EQ(run.sys.out(), "abcdefgh..........12\r\n");
 }
 
 TEST(Justify, FillsWithTheCharacterRightOfAKindOneMark) {
-  MemoryPlatform sys;
-  Context cx(sys);
-  cx.drv.input = &sys.std_in();
-  cx.drv.output = &sys.std_out();
+  TestRun run;
+  Context& cx = run.cx;
   cx.fmt.width = 10;
   paragraph_start(cx);
   put_text(cx, "ab");
   add_mark(cx, cx.line.xpos, kMarkRight);
   put_text(cx, "-cd");
   emit_line(cx);
-  EXPECT_EQ(sys.out(), "ab------cd\r\n");
+  EXPECT_EQ(run.sys.out(), "ab------cd\r\n");
 }
 
 TEST(Justify, BlankFillIsTwoByteWithPj) {

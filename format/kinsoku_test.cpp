@@ -9,6 +9,7 @@
 #include "format/fill.h"
 #include "format/format_test_util.h"
 #include "sjis/sjis.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -182,16 +183,14 @@ TEST(KinsokuBreak, FollowsTheRules) {
 namespace {
 
 TEST(KinsokuBreak, BreakLimitReplacesTheRightLimit) {
-  MemoryPlatform sys;
-  Context cx(sys);
-  cx.drv.input = &sys.std_in();
-  cx.drv.output = &sys.std_out();
+  TestRun run;
+  Context& cx = run.cx;
   cx.fmt.wflag = 255;
   cx.fmt.width = 10;
   paragraph_start(cx);
   cx.line.breaklimit = 6;
   put_text(cx, "abc def ghij");
-  EXPECT_EQ(sys.out(), "abc\r\n");
+  EXPECT_EQ(run.sys.out(), "abc\r\n");
   EXPECT_EQ(cx.line.xpos, 8);
   // A new line has no break limit.
   EXPECT_EQ(cx.line.breaklimit, 0);

@@ -10,17 +10,11 @@
 #include "core/context.h"
 #include "input/reader.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct Loop {
-  Loop() : sys(""), cx(sys) {
-    cx.drv.input = &sys.std_in();
-    cx.drv.output = &sys.std_out();
-  }
-  MemoryPlatform sys;
-  Context cx;
-};
+struct Loop : TestRun {};
 
 TEST(LineLoop, MovesEachCharacterOnToPrevc) {
   Loop l;
@@ -102,16 +96,14 @@ TEST(LineLoop, AnErrorInsideATextEndsOnlyThatText) {
 }
 
 TEST(LineLoop, ProcessInputGoesOnAfterAnError) {
-  MemoryPlatform sys("a\n~.zzz\nb\n");
-  Context cx(sys);
-  cx.drv.input = &sys.std_in();
-  cx.drv.output = &sys.std_out();
-  cx.drv.processing = true;
+  TestRun run("a\n~.zzz\nb\n");
+  Context& cx = run.cx;
+  run.processing();
   run_command_string(cx, "e");
   process_input(cx);
   EXPECT_EQ(cx.err.error, 1);
-  EXPECT_EQ(sys.out(), "a\r\nb\r\n");
-  EXPECT_EQ(sys.err(), "(input)    2 \a*** Unknown command: zzz ***\n");
+  EXPECT_EQ(run.sys.out(), "a\r\nb\r\n");
+  EXPECT_EQ(run.sys.err(), "(input)    2 \a*** Unknown command: zzz ***\n");
   EXPECT_EQ(cx.in.ilineno, 4);
 }
 

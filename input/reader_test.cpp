@@ -11,22 +11,18 @@
 #include "system/error.h"
 #include "system/interrupt.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct Reader {
-  explicit Reader(std::string bytes) : sys(std::move(bytes)), cx(sys) {
-    cx.drv.input = &sys.std_in();
-    cx.drv.output = &sys.std_out();
-  }
+struct Reader : TestRun {
+  explicit Reader(std::string bytes) : TestRun(std::move(bytes)) {}
   // Reads n characters (end of input included, as -1).
   std::vector<int> read(int n) {
     std::vector<int> v;
     for (int i = 0; i < n; ++i) v.push_back(read_char(cx));
     return v;
   }
-  MemoryPlatform sys;
-  Context cx;
 };
 
 using Codes = std::vector<int>;

@@ -9,15 +9,13 @@
 #include "output/writer.h"
 #include "replace/decor.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-class HeaderTest : public ::testing::Test {
+class HeaderTest : public ::testing::Test, public TestRun {
  protected:
-  HeaderTest() {
-    cx.drv.output = &sys.std_out();
-    cx.page.pwidth = 20;
-  }
+  HeaderTest() { cx.page.pwidth = 20; }
 
   void set_code(CodeList& list, std::string bytes, uint8_t type) {
     CodeCopy c;
@@ -27,9 +25,6 @@ class HeaderTest : public ::testing::Test {
   }
 
   std::string out() { return sys.out(); }
-
-  MemoryPlatform sys;
-  Context cx{sys};
 };
 
 TEST_F(HeaderTest, TextLineLayout) {

@@ -10,13 +10,13 @@
 #include "replace/decor.h"
 #include "system/error.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-class PageTest : public ::testing::Test {
+class PageTest : public ::testing::Test, public TestRun {
  protected:
   PageTest() {
-    cx.drv.output = &sys.std_out();
     cx.fmt.pgflag = 255;
     // Small pages without margins: body lines, then one footer line.
     cx.fmt.ptvalue = 0;
@@ -47,9 +47,6 @@ class PageTest : public ::testing::Test {
 
   // The footer line "F" centred on 72 columns.
   static std::string footer_f() { return std::string(35, ' ') + "F\r\n"; }
-
-  MemoryPlatform sys;
-  Context cx{sys};
 };
 
 TEST_F(PageTest, FirstBreakWritesOnlyTheHeaderAndTheLastOnlyTheFooter) {

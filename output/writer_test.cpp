@@ -7,13 +7,12 @@
 #include "core/context.h"
 #include "replace/decor.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-class WriterTest : public ::testing::Test {
+class WriterTest : public ::testing::Test, public TestRun {
  protected:
-  WriterTest() { cx.drv.output = &sys.std_out(); }
-
   // Makes a printer code of a type list exist.
   void set_code(TypeList which, std::string bytes) {
     CodeCopy c;
@@ -23,9 +22,6 @@ class WriterTest : public ::testing::Test {
   }
 
   std::string out() { return sys.out(); }
-
-  MemoryPlatform sys;
-  Context cx{sys};
 };
 
 TEST_F(WriterTest, LineEndIsCarriageReturnAndLineFeed) {

@@ -10,14 +10,11 @@
 #include "replace/definitions.h"
 #include "system/error.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct Fresh {
-  Fresh() : sys(""), cx(sys) { cx.drv.output = &sys.std_out(); }
-  MemoryPlatform sys;
-  Context cx;
-};
+struct Fresh : TestRun {};
 
 CodeCopy code(uint8_t type, uint8_t number, std::string bytes) {
   return CodeCopy{std::move(bytes), 0, type, number};

@@ -9,16 +9,12 @@
 #include "core/context.h"
 #include "system/error.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct Fresh {
-  Fresh() : sys(""), cx(sys) {
-    cx.drv.output = &sys.std_out();
-    cx.drv.processing = true;  // errors return to the recovery point
-  }
-  MemoryPlatform sys;
-  Context cx;
+struct Fresh : TestRun {
+  Fresh() { processing(); }  // errors return to the recovery point
 };
 
 struct CompileCase {

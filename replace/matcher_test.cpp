@@ -11,14 +11,11 @@
 #include "replace/definitions.h"
 #include "system/error.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct Fresh {
-  Fresh() : sys(""), cx(sys) { cx.drv.output = &sys.std_out(); }
-  MemoryPlatform sys;
-  Context cx;
-};
+struct Fresh : TestRun {};
 
 // The first definition of the main list.
 const ReplaceDef& first_def(const Context& cx) { return *cx.repl.main.buckets.front()->defs.front(); }

@@ -8,18 +8,14 @@
 #include "core/context.h"
 #include "expr/escapes.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
 using namespace std::string_view_literals;
 
-class EscapeTest : public ::testing::Test {
+class EscapeTest : public ::testing::Test, public TestRun {
  protected:
-  EscapeTest() {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
-  }
-
   // The bytes of one escape written after a backslash, and what is left.
   std::string decode(std::string_view after_backslash, size_t* end = nullptr) {
     std::string out;
@@ -38,9 +34,6 @@ class EscapeTest : public ::testing::Test {
     unquote_text(cx, s, out);
     return out;
   }
-
-  MemoryPlatform sys;
-  Context cx{sys};
 };
 
 TEST_F(EscapeTest, Escapes) {

@@ -9,6 +9,7 @@
 #include "expr/evaluator.h"
 #include "stmt/stmt.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -29,14 +30,8 @@ std::string show(const ArgList& list) {
   return s;
 }
 
-struct StmtFixture : ::testing::Test {
-  MemoryPlatform sys;
-  Context cx{sys};
-  void SetUp() override {
-    cx.drv.processing = true;
-    cx.drv.input_name = "t";
-    cx.drv.input = &sys.std_in();
-  }
+struct StmtFixture : ::testing::Test, TestRun {
+  void SetUp() override { processing("t"); }
   std::string message_of(void (*run)(Context&)) {
     try {
       run(cx);

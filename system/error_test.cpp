@@ -6,17 +6,11 @@
 #include "core/context.h"
 #include "system/interrupt.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
-struct ErrorFixture : ::testing::Test {
-  MemoryPlatform sys;
-  Context cx{sys};
-  void SetUp() override {
-    cx.drv.output = &sys.std_out();
-    cx.drv.input = &sys.std_in();
-  }
-};
+struct ErrorFixture : ::testing::Test, TestRun {};
 
 TEST_F(ErrorFixture, OutsideProcessingEndsTheRunWithStatus2) {
   try {

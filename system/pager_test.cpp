@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "system/error.h"
 #include "platform/platform.h"
+#include "tests/unit/test_run.h"
 
 namespace {
 
@@ -17,11 +18,8 @@ const std::string kErase = "\r\x1b[K\r";
 const std::string kKeys =
     "            \x1b[35m<Return> Next line, <Space> Next screen, <ESC> Exit\x1b[m\r";
 
-struct PagerFixture : ::testing::Test {
-  MemoryPlatform sys;
-  Context cx{sys};
+struct PagerFixture : ::testing::Test, TestRun {
   void SetUp() override {
-    cx.drv.output = &sys.std_out();
     cx.drv.output_console = true;
     cx.fmt.mflag = 255;
   }
