@@ -584,17 +584,17 @@ constexpr CommandEntry kCommands[] = {
 
 std::span<const CommandEntry> command_table() { return kCommands; }
 
-int dispatch_command(Context& cx, std::string_view word) {
+bool dispatch_command(Context& cx, std::string_view word) {
   size_t n = 0;
   while (n < word.size() && n < 3 && is_lower_byte(static_cast<unsigned char>(word[n]))) ++n;
-  if (n == 0 || n == 3) return 0;
+  if (n == 0 || n == 3) return false;
   const uint16_t key = command_key(word.substr(0, n));
   for (const CommandEntry& entry : kCommands) {
     if (command_key(entry.name) != key) continue;
     std::string_view param = word.substr(n);
     entry.handler(cx, param);
     if (param.empty() || param[0] != '?') cx.eval.ret.clear();
-    return 1;
+    return true;
   }
-  return 0;
+  return false;
 }

@@ -32,5 +32,5 @@ constexpr uint16_t command_key(std::string_view letters) {
 }
 
 // Runs word when it is a command (one or two lower-case letters not followed
-// by a third): returns 1 when it ran, 0 when the word is no command.
-int dispatch_command(Context& cx, std::string_view word);
+// by a third): returns true when it ran, false when the word is no command.
+bool dispatch_command(Context& cx, std::string_view word);

@@ -12,20 +12,20 @@ namespace {
 
 struct TableFixture : ::testing::Test, TestRun {
   void SetUp() override { processing("a.txt"); }
-  int dispatch(std::string_view word) {
+  bool dispatch(std::string_view word) {
     cx.cmd.word = std::string(word);
     return dispatch_command(cx, word);
   }
 };
 
 TEST_F(TableFixture, OnlyOneOrTwoLowerCaseLettersNameACommand) {
-  EXPECT_EQ(dispatch("w60"), 1);
-  EXPECT_EQ(dispatch("aj"), 1);
-  EXPECT_EQ(dispatch("abc"), 0);   // three letters: no command
-  EXPECT_EQ(dispatch("W60"), 0);
-  EXPECT_EQ(dispatch("ww"), 0);    // not in the table
-  EXPECT_EQ(dispatch("_w"), 0);
-  EXPECT_EQ(dispatch("kt=abc"), 1);
+  EXPECT_TRUE(dispatch("w60"));
+  EXPECT_TRUE(dispatch("aj"));
+  EXPECT_FALSE(dispatch("abc"));  // three letters: no command
+  EXPECT_FALSE(dispatch("W60"));
+  EXPECT_FALSE(dispatch("ww"));  // not in the table
+  EXPECT_FALSE(dispatch("_w"));
+  EXPECT_TRUE(dispatch("kt=abc"));
   EXPECT_EQ(cx.fmt.ktlist, "abc");
 }
 

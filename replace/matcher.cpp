@@ -433,9 +433,9 @@ void apply_match(Context& cx, const ReplaceDef& def, size_t len) {
   resume_after_match(cx.loop, lf_end);
 }
 
-// Tries the definitions of one bucket at the current character; 1 when one
-// was applied.
-int try_bucket(Context& cx, const DefBucket& bucket) {
+// Tries the definitions of one bucket at the current character; true when
+// one was applied.
+bool try_bucket(Context& cx, const DefBucket& bucket) {
   unread_char(cx, cx.loop.curc);
   size_t n = static_cast<size_t>(bucket.lookahead);
   unsigned options = 0;
@@ -450,76 +450,76 @@ int try_bucket(Context& cx, const DefBucket& bucket) {
     size_t len = 0;
     if (match_definition(cx, text, *def, &len)) {
       apply_match(cx, *def, len);
-      return 1;
+      return true;
     }
     cx.repl.captures.clear();
   }
   unread_from(cx, 0);
   take_as_current(cx.loop, read_char(cx));
   cx.repl.captures.clear();
-  return 0;
+  return false;
 }
 
 }  // namespace
 
-int match_definition(Context& cx, std::string_view text, const ReplaceDef& def, size_t* len) {
+bool match_definition(Context& cx, std::string_view text, const ReplaceDef& def, size_t* len) {
   const uint16_t flags = def.flags;
   if (cx.repl.anchor_switch) {
-    if (flags & kModeSymbol) return 0;
-    if (!leading_ok(cx, flags)) return 0;
+    if (flags & kModeSymbol) return false;
+    if (!leading_ok(cx, flags)) return false;
   }
-  if (&def == cx.repl.current) return 0;
+  if (&def == cx.repl.current) return false;
   Matcher m{cx, text, def.search, flags, cx.fmt.nkflag != 0};
   if (!(flags & (kModeWidth | kModeWild | kModeCase))) {
     const std::string& s = def.search;
-    if (text.size() < s.size() || text.compare(0, s.size(), s) != 0) return 0;
-    if (!m.trailing_ok(s.size())) return 0;
+    if (text.size() < s.size() || text.compare(0, s.size(), s) != 0) return false;
+    if (!m.trailing_ok(s.size())) return false;
     *len = s.size();
-    return 1;
+    return true;
   }
   size_t end = m.match(0, 0);
   if (end == kNpos || end == 0) {
-    return 0;
+    return false;
   }
   *len = end;
-  return 1;
+  return true;
 }
 
 namespace {
 
-[[gnu::noinline]] int run_command_character(Context& cx) {
+[[gnu::noinline]] bool run_command_character(Context& cx) {
   give_up_current(cx.loop);
   execute_command_line(cx, true);
   begin_input_line(cx.loop);
-  return 1;
+  return true;
 }
 
-[[gnu::noinline]] int try_buckets(Context& cx, const DefBucket* own, const DefBucket* zero,
-                                  unsigned key, int curc) {
-  if (own && try_bucket(cx, *own)) return 1;
+[[gnu::noinline]] bool try_buckets(Context& cx, const DefBucket* own, const DefBucket* zero,
+                                   unsigned key, int curc) {
+  if (own && try_bucket(cx, *own)) return true;
   if (zero && (key == 0 || (zero->bflags & 0x02) || can_change_width(static_cast<unsigned>(curc)))) {
-    if (try_bucket(cx, *zero)) return 1;
+    if (try_bucket(cx, *zero)) return true;
   }
-  return 0;
+  return false;
 }
 
 }  // namespace
 
-int apply_replacements(Context& cx) {
+bool apply_replacements(Context& cx) {
   const int curc = cx.loop.curc;
   // The second command character, at line starts.
   if (cx.loop.solflag && curc > 0 && curc == cx.fmt.mcmddot && cx.fmt.mcmddot != 255 &&
       !cx.fmt.bflag) {
     return run_command_character(cx);
   }
-  if (curc < 0) return 0;
+  if (curc < 0) return false;
   // One look-up in the index of first bytes; most characters stop here.
   const DefList& list = cx.repl.main;
   unsigned key = curc < 0x100 ? ascii_upper(static_cast<unsigned char>(curc))
                               : static_cast<unsigned>(curc) >> 8;
   const DefBucket* own = key != 0 ? list.by_key[key] : nullptr;
   const DefBucket* zero = list.by_key[0];
-  if (!own && !zero) return 0;
+  if (!own && !zero) return false;
   return try_buckets(cx, own, zero, key, curc);
 }
 

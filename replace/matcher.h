@@ -10,13 +10,13 @@ struct Context;
 struct ReplaceDef;
 
 // Offers cx.loop.curc to the main definition list (and the command character
-// `mcmddot`).  Returns 1 when the character was consumed.  Costs one test
+// `mcmddot`).  Returns true when the character was consumed.  Costs one test
 // when there are no definitions.
-int apply_replacements(Context& cx);
+bool apply_replacements(Context& cx);
 
-// Matches a definition at the start of text; returns 1 and the match length
-// in *len, or 0.  Uses cx.repl.anchor_switch and pushes captures.
-int match_definition(Context& cx, std::string_view text, const ReplaceDef& def, size_t* len);
+// Matches a definition at the start of text; returns true and the match
+// length in *len, or false.  Uses cx.repl.anchor_switch and pushes captures.
+bool match_definition(Context& cx, std::string_view text, const ReplaceDef& def, size_t* len);
 
 // What lookup_symbol does with the definition it finds.
 enum class SymbolUse {

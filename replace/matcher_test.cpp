@@ -35,7 +35,7 @@ void run_cases(const MatchCase* cases, size_t n) {
     f.cx.loop.prevc = '\n';
     parse_definitions(f.cx, c.def);
     size_t len = 0;
-    int hit = match_definition(f.cx, c.text, first_def(f.cx), &len);
+    bool hit = match_definition(f.cx, c.text, first_def(f.cx), &len);
     EXPECT_EQ(hit ? static_cast<int>(len) : -1, c.len) << c.def << " on '" << c.text << "'";
     if (hit) {
       EXPECT_EQ(f.cx.repl.captures, c.captures) << c.def << " on '" << c.text << "'";
@@ -106,16 +106,16 @@ TEST(Matcher, LeadingAnchorsLookAtTheLineLoop) {
   parse_definitions(f.cx, "^ab/x/");
   size_t len = 0;
   f.cx.loop.solflag = false;
-  EXPECT_EQ(match_definition(f.cx, "ab", first_def(f.cx), &len), 0);
+  EXPECT_FALSE(match_definition(f.cx, "ab", first_def(f.cx), &len));
   f.cx.loop.solflag = true;
-  EXPECT_EQ(match_definition(f.cx, "ab", first_def(f.cx), &len), 1);
+  EXPECT_TRUE(match_definition(f.cx, "ab", first_def(f.cx), &len));
 
   Fresh g;
   parse_definitions(g.cx, "{ab/x/");
   g.cx.loop.prevc = 'z';
-  EXPECT_EQ(match_definition(g.cx, "ab", first_def(g.cx), &len), 0);
+  EXPECT_FALSE(match_definition(g.cx, "ab", first_def(g.cx), &len));
   g.cx.loop.prevc = ' ';
-  EXPECT_EQ(match_definition(g.cx, "ab", first_def(g.cx), &len), 1);
+  EXPECT_TRUE(match_definition(g.cx, "ab", first_def(g.cx), &len));
 }
 
 TEST(Matcher, TheCurrentDefinitionNeverMatches) {
@@ -123,7 +123,7 @@ TEST(Matcher, TheCurrentDefinitionNeverMatches) {
   parse_definitions(f.cx, "ab/abab/m");
   size_t len = 0;
   f.cx.repl.current = &first_def(f.cx);
-  EXPECT_EQ(match_definition(f.cx, "ab", first_def(f.cx), &len), 0);
+  EXPECT_FALSE(match_definition(f.cx, "ab", first_def(f.cx), &len));
 }
 
 TEST(Matcher, SymbolDefinitionsNeverMatchInput) {
@@ -131,7 +131,7 @@ TEST(Matcher, SymbolDefinitionsNeverMatchInput) {
   parse_definitions(f.cx, "ab/x/");
   f.cx.repl.main.buckets.front()->defs.front()->flags |= kModeSymbol;
   size_t len = 0;
-  EXPECT_EQ(match_definition(f.cx, "ab", first_def(f.cx), &len), 0);
+  EXPECT_FALSE(match_definition(f.cx, "ab", first_def(f.cx), &len));
 }
 
 TEST(Matcher, PathologicalPatternsEndQuickly) {
@@ -141,7 +141,7 @@ TEST(Matcher, PathologicalPatternsEndQuickly) {
   parse_definitions(f.cx, pat + "b/x/");
   std::string text(2000, 'a');
   size_t len = 0;
-  EXPECT_EQ(match_definition(f.cx, text, first_def(f.cx), &len), 0);
+  EXPECT_FALSE(match_definition(f.cx, text, first_def(f.cx), &len));
 }
 
 TEST(LookupSymbol, FindsTheWholeTextAndFillsTheCodeBuffer) {
