@@ -50,13 +50,29 @@ long marker_index(uint16_t code) {
   return static_cast<long>(lead - 0xF0) * 188 + t;
 }
 
+// A reading layer over another backend: writes and what the stream asks of
+// the file itself go to the source unchanged.
+class ForwardingBackend : public StreamBackend {
+ public:
+  explicit ForwardingBackend(StreamBackend& source) : source_(source) {}
+  bool write(const char* buf, size_t n) override { return source_.write(buf, n); }
+  long long size() override { return source_.size(); }
+  std::time_t mtime() override { return source_.mtime(); }
+  bool is_terminal() override { return source_.is_terminal(); }
+  bool is_char_device() override { return source_.is_char_device(); }
+  int fd() const override { return source_.fd(); }
+
+ protected:
+  StreamBackend& source_;
+};
+
 // Input read through UTF-8: each call converts the next line of the source
 // (a very long one in pieces), so that a problem is reported with its line.
-class Utf8ReadBackend : public StreamBackend {
+class Utf8ReadBackend : public ForwardingBackend {
  public:
   Utf8ReadBackend(Utf8Platform& owner, StreamBackend& source, std::unique_ptr<Stream> keep,
                   std::string name)
-      : owner_(owner), source_(source), keep_(std::move(keep)), name_(std::move(name)) {}
+      : ForwardingBackend(source), owner_(owner), keep_(std::move(keep)), name_(std::move(name)) {}
 
   long read(char* buf, size_t n) override {
     while (pos_ >= out_.size()) {
@@ -68,16 +84,10 @@ class Utf8ReadBackend : public StreamBackend {
     pos_ += k;
     return static_cast<long>(k);
   }
-  bool write(const char* buf, size_t n) override { return source_.write(buf, n); }
   long long tell() override {
     long long t = source_.tell();
     return t < 0 ? -1 : t - static_cast<long long>(in_.size() - ipos_);
   }
-  long long size() override { return source_.size(); }
-  std::time_t mtime() override { return source_.mtime(); }
-  bool is_terminal() override { return source_.is_terminal(); }
-  bool is_char_device() override { return source_.is_char_device(); }
-  int fd() const override { return source_.fd(); }
 
  private:
   // 1 when a piece was converted, else what the source's read gave.
@@ -147,7 +157,6 @@ class Utf8ReadBackend : public StreamBackend {
   }
 
   Utf8Platform& owner_;
-  StreamBackend& source_;
   std::unique_ptr<Stream> keep_;  // the stream that owns source_, when we own it
   std::string name_;
   std::string in_;   // UTF-8 bytes read and not yet converted from ipos_ on
@@ -159,10 +168,10 @@ class Utf8ReadBackend : public StreamBackend {
 };
 
 // Bytes read ahead first, then the rest of the source.
-class PrefixBackend : public StreamBackend {
+class PrefixBackend : public ForwardingBackend {
  public:
   PrefixBackend(StreamBackend& source, std::string head)
-      : source_(source), head_(std::move(head)) {}
+      : ForwardingBackend(source), head_(std::move(head)) {}
   long read(char* buf, size_t n) override {
     if (pos_ >= head_.size()) return source_.read(buf, n);
     size_t k = std::min(n, head_.size() - pos_);
@@ -171,19 +180,12 @@ class PrefixBackend : public StreamBackend {
     if (pos_ >= head_.size()) std::string().swap(head_), pos_ = 0;
     return static_cast<long>(k);
   }
-  bool write(const char* buf, size_t n) override { return source_.write(buf, n); }
   long long tell() override {
     long long t = source_.tell();
     return t < 0 ? -1 : t - static_cast<long long>(head_.size() - pos_);
   }
-  long long size() override { return source_.size(); }
-  std::time_t mtime() override { return source_.mtime(); }
-  bool is_terminal() override { return source_.is_terminal(); }
-  bool is_char_device() override { return source_.is_char_device(); }
-  int fd() const override { return source_.fd(); }
 
  private:
-  StreamBackend& source_;
   std::string head_;
   size_t pos_ = 0;
 };
@@ -193,11 +195,11 @@ class PrefixBackend : public StreamBackend {
 // code by them; the input is then read, those bytes first, in the code
 // settled (as it is when nothing was settled).  A terminal is not read
 // ahead: that would wait for the whole of what is typed.
-class DetectReadBackend : public StreamBackend {
+class DetectReadBackend : public ForwardingBackend {
  public:
   DetectReadBackend(Utf8Platform& owner, StreamBackend& source, std::unique_ptr<Stream> keep,
                     std::string name)
-      : owner_(owner), source_(source), keep_(std::move(keep)), name_(std::move(name)) {}
+      : ForwardingBackend(source), owner_(owner), keep_(std::move(keep)), name_(std::move(name)) {}
 
   // Reads the sample and settles how the input is read.
   void sample() {
@@ -231,17 +233,10 @@ class DetectReadBackend : public StreamBackend {
     sample();
     return reader_->read(buf, n);
   }
-  bool write(const char* buf, size_t n) override { return source_.write(buf, n); }
   long long tell() override { return reader_ ? reader_->tell() : source_.tell(); }
-  long long size() override { return source_.size(); }
-  std::time_t mtime() override { return source_.mtime(); }
-  bool is_terminal() override { return source_.is_terminal(); }
-  bool is_char_device() override { return source_.is_char_device(); }
-  int fd() const override { return source_.fd(); }
 
  private:
   Utf8Platform& owner_;
-  StreamBackend& source_;
   std::unique_ptr<Stream> keep_;  // the stream that owns source_, when we own it
   std::string name_;
   std::unique_ptr<PrefixBackend> prefix_;
