@@ -32,6 +32,13 @@ def temporaries(work):
     return glob.glob(os.path.join(work, ".*.kob*"))
 
 
+def cpu_ticks(pid):
+    """User and system time the process has used so far, in clock ticks."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
 def interrupted(kob, sig, want_status):
     with tempfile.TemporaryDirectory(prefix="kob-overwrite-") as work:
         write(os.path.join(work, "a.txt"), ENDLESS)
@@ -45,6 +52,15 @@ def interrupted(kob, sig, want_status):
             if p.poll() is not None:
                 raise AssertionError("the run ended early: %r" % (p.communicate(),))
             check(time.monotonic() < deadline, "no temporary file appeared")
+            time.sleep(0.01)
+        # ... and it is in the endless loop of the second line once it keeps
+        # the processor busy: reading the two lines takes almost none of it,
+        # even on a loaded machine or under the sanitizers.
+        busy = cpu_ticks(p.pid) + os.sysconf("SC_CLK_TCK") // 4
+        while cpu_ticks(p.pid) < busy:
+            if p.poll() is not None:
+                raise AssertionError("the run ended early: %r" % (p.communicate(),))
+            check(time.monotonic() < deadline, "the run never got busy")
             time.sleep(0.01)
         p.send_signal(sig)
         try:

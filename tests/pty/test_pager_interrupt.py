@@ -2,6 +2,7 @@
 ABORT", and the terminal gets its line mode back; so does escape."""
 import sys
 import termios
+import time
 
 from ptyutil import Run, check
 
@@ -17,6 +18,11 @@ def main(kob):
         r = Run(kob, ["-m"], lines(50), line_mode=True)
         before = r.initial_modes
         r.read_until(MORE)
+        # The prompt is written before the terminal leaves line mode, so on a
+        # loaded machine the switch may come a moment after the prompt shows.
+        deadline = time.monotonic() + 20
+        while r.modes() & termios.ICANON and time.monotonic() < deadline:
+            time.sleep(0.01)
         check(not (r.modes() & termios.ICANON), "the prompt waits for a single key")
         r.send(key)
         status, out, err = r.finish()
