@@ -12,7 +12,7 @@
 
 namespace {
 
-bool is_mark_char(unsigned c) { return (c >= 0x8141 && c <= 0x824E) || c > 0xEA9E; }
+bool is_mark_char(unsigned c) { return justify_mark_code(c); }
 
 bool is_ascii_white(unsigned c) { return c < 0x80 && is_space_byte(static_cast<unsigned char>(c)); }
 
@@ -54,7 +54,7 @@ int next_mark(const Context& cx, int i) {
   return L.mark_count;
 }
 
-bool justify_gap_between(const Context& cx, unsigned prevc, unsigned c) {
+bool justify_gap_by_lists(const Context& cx, unsigned prevc, unsigned c) {
   const bool prev_gap =
       prevc == 0x20 || prevc == 0x8640 || prevc == 0x8140 || in_marks(cx, kSetKs, prevc);
   return (prev_gap && !in_marks(cx, kSetKs, c)) ||
