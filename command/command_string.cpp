@@ -177,7 +177,7 @@ void run_command_string(Context& cx, std::string_view text) {
       continue;
     }
     if (c == '/') {
-      if (!cx.drv.processing && cx.drv.include_depth == 0) {
+      if (!cx.drv.processing && cx.files.include_depth == 0) {
         // Before the text (the KOB string): the word that switches the
         // progress line off, as on the command line; there is no line to
         // break yet.
@@ -258,7 +258,8 @@ void execute_word(Context& cx, std::string_view word) {
     case '"':
     case '(': eval_into_ret(cx, EvalMode::kPrimary, word); return;
     case '/':
-      if (!cx.drv.processing && cx.drv.include_depth == 0) flag_parameter(cx, rest, cx.fmt.noprogress);
+      if (!cx.drv.processing && cx.files.include_depth == 0)
+        flag_parameter(cx, rest, cx.fmt.noprogress);
       return;
     case ':': {
       size_t end = 0;

@@ -389,7 +389,7 @@ void cmd_b(Context& cx, Param p) {
   if (is_query(p)) return;
   const bool binary = cx.fmt.bflag != 0;
   set_default_mode(cx, binary);
-  if (cx.drv.input != nullptr) set_stream_mode(*cx.drv.input, binary);
+  if (cx.files.input != nullptr) set_stream_mode(*cx.files.input, binary);
 }
 
 void cmd_es(Context& cx, Param p) {

@@ -175,7 +175,7 @@ void list_parameter(Context& cx, std::string_view text, std::string_view default
 void query_answer(Context& cx, std::string_view text) {
   cx.eval.ret.assign(text.data(), text.size());
   if (cx.drv.command_line) {
-    Stream* out = cx.drv.output != nullptr ? cx.drv.output : &cx.sys.std_out();
+    Stream* out = cx.files.output != nullptr ? cx.files.output : &cx.sys.std_out();
     out->write(text);
     // The line end of the output: LF alone in the UTF-8 mode's Unix text.
     out->write(cx.out.utf8 != nullptr && cx.fmt.nrflag ? "\n" : "\r\n");

@@ -8,6 +8,7 @@
 #include "driver/driver.h"
 #include "command/format_state.h"
 #include "expr/eval.h"
+#include "files/file_state.h"
 #include "format/composer.h"
 #include "format/fill.h"
 #include "input/line_loop.h"
@@ -30,7 +31,8 @@ struct Context {
   Context& operator=(const Context&) = delete;
 
   FormatState fmt;    // every setting of the command table
-  DriverState drv;    // streams and names of the run, flags, mode stack
+  DriverState drv;    // input files and names of the command line, flags
+  FileState files;    // current input and output streams, include nesting, files of `o`
   CommandState cmd;   // mode stack, word being executed, output file of `o`
   InputState in;      // pushback area, line-feed count, ilineno
   LoopState loop;     // the line loop's curc, prevc, prev2c, start-of-line flags

@@ -10,6 +10,7 @@
 #include "command/command_string.h"
 #include "core/context.h"
 #include "driver/help.h"
+#include "files/file_state.h"
 #include "files/include.h"
 #include "driver/options.h"
 #include "command/parameters.h"
@@ -47,22 +48,20 @@ void process_input_file(Context& cx, const std::string& word) {
   // will be called at the end; the file itself is untouched until then.
   std::string name = word;
   std::optional<FileIdentity> id;
-  for (const OutputFile& f : cx.drv.output_files) {
+  for (const OutputFile& f : cx.files.output_files) {
     if (!f.replaces_input) continue;
     if (!id) id = cx.sys.identity(word);
     if (id && *id == f.identity) name = f.backup;
   }
   if (cx.drv.input_files_opened > 0) {
-    cx.drv.input = &cx.sys.std_in();
+    detach_input(cx);
     cx.drv.input_file.reset();
   }
   std::unique_ptr<Stream> file = cx.sys.open(word, OpenMode::kRead, cx.drv.default_binary);
   if (!file) report_error(cx, "Can't open file: %s", name.c_str());
   ++cx.drv.input_files_opened;
   cx.drv.input_file = std::move(file);
-  cx.drv.input = cx.drv.input_file.get();
-  cx.drv.input_name = name;
-  take_input_flags(cx);
+  switch_input(cx, cx.drv.input_file.get(), name);
   process_one_input(cx);
 }
 
@@ -104,20 +103,16 @@ void start_up(Context& cx, std::string_view program_path) {
   std::optional<std::string> reference = cx.sys.get_env("KOB_REFERENCE");
   if (reference && !reference->empty() && *reference != "0") cx.drv.fast = false;
   install_break_handling(cx);
-  cx.drv.output = &cx.sys.std_out();
-  cx.drv.output_name = "(output)";
-  cx.drv.input = &cx.sys.std_in();
-  cx.drv.input_name = "(input)";
+  output_to_standard(cx);
+  switch_input(cx, &cx.sys.std_in(), "(input)");
   cx.drv.last_input_name = "(input)";
-  take_input_flags(cx);
-  take_output_flags(cx);
   watch_writes(cx, cx.sys.std_out(), "(output)");
   cx.err.pager.remaining = screen_lines(cx);
 }
 
 void main_sequence(Context& cx, const std::vector<std::string>& args) {
   if (run_long_option(cx, args)) end_run(cx, 0);  // --help, --version
-  if (cx.drv.input_terminal && args.empty()) {
+  if (cx.files.input_terminal && args.empty()) {
     show_help(cx);
     end_run(cx, 0);
   }
@@ -139,7 +134,7 @@ void main_sequence(Context& cx, const std::vector<std::string>& args) {
   } else {
     cx.drv.read_stdin = false;
     cx.drv.last_input_name = args[i - 1];
-    cx.drv.input_name = args[i - 1];
+    name_input(cx, args[i - 1]);
   }
 
   cx.fmt.pageno = 1;
@@ -165,17 +160,15 @@ void main_sequence(Context& cx, const std::vector<std::string>& args) {
 
   if (cx.drv.read_stdin) {
     if (cx.drv.input_files_opened > 0) cx.drv.input_file.reset();
-    cx.drv.input = &cx.sys.std_in();
-    cx.drv.input_name = "(input)";
-    take_input_flags(cx);
-    if (!cx.drv.input_terminal) redirect_console(cx);
+    switch_input(cx, &cx.sys.std_in(), "(input)");
+    if (!cx.files.input_terminal) redirect_console(cx);
     process_one_input(cx);
   }
 
   cx.drv.end_of_input = true;
   cx.page.end_of_input = true;
   if (cx.fmt.pgflag) complete_last_page(cx);
-  write_final_eof(cx, cx.drv.output_console || cx.drv.output_device);
+  write_final_eof(cx, cx.files.output_console || cx.files.output_device);
   end_run(cx, 0);
 }
 
@@ -230,7 +223,7 @@ int run_program(Context& cx, std::string_view program_path,
   }
   status = close_standard_output(cx, status);
   cx.sys.std_out().on_write_failure(nullptr);
-  for (auto& f : cx.drv.output_files) f.stream->on_write_failure(nullptr);
+  for (auto& f : cx.files.output_files) f.stream->on_write_failure(nullptr);
   flush_output_streams(cx);
   cx.sys.std_err().flush();
   // Temporary files whose owner did not remove them (none, normally).

@@ -1,4 +1,4 @@
-// The program driver: streams and names of the run, the flags that tell
+// The program driver: the input files and names of the command line, the flags that tell
 // what the run is doing, the main sequence and the single exit path.
 #pragma once
 
@@ -12,35 +12,14 @@
 
 struct Context;
 
-// A file the output of `o` went to.
-struct OutputFile {
-  std::unique_ptr<Stream> stream;
-  std::string name;  // the name write errors give
-  // The file replaces an input of the run: the text goes to the temporary
-  // file `temp` beside it, and only the successful end of the run moves the
-  // input to `backup` and the text to the input's name.
-  bool replaces_input = false;
-  FileIdentity identity;  // of the input replaced
-  std::string temp, backup;
-};
-
 struct DriverState {
   DriverState();
   ~DriverState();
 
-  // The stream the line loop reads, and the name errors and the progress
-  // line show.  Include files replace both for their duration.
-  Stream* input = nullptr;
-  std::string input_name = "(input)";
   // The input file of the command line being read (null: standard input).
   std::unique_ptr<Stream> input_file;
   // Name of the last input-file word of the command line, "(input)" if none.
   std::string last_input_name = "(input)";
-  // The stream the writer writes, and its name.  Files opened by `o` are
-  // kept in output_files until the end of the run.
-  Stream* output = nullptr;
-  std::string output_name = "(output)";
-  std::vector<OutputFile> output_files;
   // The input-file words of the command line (what `o` may overwrite).
   std::vector<std::string> input_words;
   bool write_failed = false;      // a write error has been reported
@@ -50,7 +29,6 @@ struct DriverState {
   bool processing = false;    // an input of the command line is being read
   bool end_of_input = false;  // every input has been processed
   bool command_line = false;  // a command word of the command line runs now
-  int include_depth = 0;      // include files open now; errors do not end the run then
   bool default_binary = false;  // files opened later are opened in binary mode
   int input_files_opened = 0;   // input files of the command line opened so far
 
@@ -63,12 +41,6 @@ struct DriverState {
   // byte.  Read once at start (a context made with it false stays so); ask
   // fast_layers(cx), never the variable.
   bool fast = true;
-
-  // Terminal flags: the current input stream is a terminal; the output
-  // stream is the console screen, or another character device.
-  bool input_terminal = false;
-  bool output_console = false;
-  bool output_device = false;
 };
 
 // Start-up: program path, environment, break handling, standard streams

@@ -2,6 +2,7 @@
 
 #include "command/commands.h"
 #include "core/context.h"
+#include "files/file_state.h"
 #include "system/pager.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
@@ -105,7 +106,7 @@ std::vector<std::string> help_lines() {
 
 void show_help(Context& cx) {
   cx.fmt.mflag = 1;
-  cx.drv.input_terminal = false;
+  treat_input_as_file(cx);
   Stream& out = cx.sys.std_out();
   for (const std::string& line : help_lines()) {
     out.write(help_text(cx, line));

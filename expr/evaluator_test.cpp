@@ -228,7 +228,7 @@ TEST_F(EvalFixture, ReportedErrors) {
     MemoryPlatform p;
     Context fresh{p};
     fresh.drv.processing = true;
-    fresh.drv.input_name = "t";
+    fresh.files.input_name = "t";
     try {
       eval_comma_list(fresh, c.expr);
       ADD_FAILURE() << c.expr << ": no error";

@@ -230,7 +230,7 @@ std::tm time_fields(Context& cx, int kind) {
   } else if (kind == 1) {
     // Only a regular file has a modification time of its own: standard
     // input, a pipe or a device reads as 0 and takes the current time.
-    t = cx.drv.input && cx.drv.input->size() >= 0 ? cx.drv.input->mtime() : 0;
+    t = cx.files.input && cx.files.input->size() >= 0 ? cx.files.input->mtime() : 0;
     if (t <= 0) {
       fix_clock(cx);
       t = cx.eval.fixed_time;
@@ -251,8 +251,8 @@ bool find_percent_var(Context& cx, std::string_view name) {
   if (name == "P") return put_int(out, static_cast<int16_t>(cx.page.apageno)), true;
   if (name == "i") return out = roman_or_decimal(cx.fmt.pageno, false), true;
   if (name == "I") return out = roman_or_decimal(cx.fmt.pageno, true), true;
-  if (name == "f") return out = cx.drv.output_name, true;
-  if (name == "F") return out = cx.drv.input_name, true;
+  if (name == "f") return out = cx.files.output_name, true;
+  if (name == "F") return out = cx.files.input_name, true;
   if (name == "n") return put_int(out, static_cast<uint16_t>(cx.page.lineno)), true;
   if (name == "N") return put_int(out, static_cast<uint16_t>(cx.in.ilineno)), true;
   for (size_t i = 0; i < sizeof kTimeNames / sizeof kTimeNames[0]; ++i) {

@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "command/parameters.h"
+#include "files/file_state.h"
 #include "files/style_dir.h"
 #include "input/line_loop.h"
 #include "input/reader.h"
@@ -47,20 +48,20 @@ class SaveInput {
  public:
   explicit SaveInput(Context& cx)
       : cx_(cx),
-        name_(cx.drv.input_name),
-        input_(cx.drv.input),
-        terminal_(cx.drv.input_terminal),
+        name_(cx.files.input_name),
+        input_(cx.files.input),
+        terminal_(cx.files.input_terminal),
         ilineno_(cx.in.ilineno),
         lfcount_(cx.in.lfcount),
-        depth_(cx.drv.include_depth),
+        depth_(cx.files.include_depth),
         limited_(cx.in.limited) {}
   ~SaveInput() {
-    cx_.drv.input_name = std::move(name_);
-    cx_.drv.input = input_;
-    cx_.drv.input_terminal = terminal_;
+    cx_.files.input_name = std::move(name_);
+    cx_.files.input = input_;
+    cx_.files.input_terminal = terminal_;
     cx_.in.ilineno = ilineno_;
     cx_.in.lfcount = lfcount_;
-    cx_.drv.include_depth = depth_;
+    cx_.files.include_depth = depth_;
     cx_.in.limited = limited_;
   }
   SaveInput(const SaveInput&) = delete;
@@ -82,13 +83,13 @@ class SaveInput {
 std::unique_ptr<Stream> open_include(Context& cx, const std::string& name, bool exact, bool own) {
   const bool binary = cx.drv.default_binary;
   std::unique_ptr<Stream> file;
-  if (cx.drv.include_depth < kIncludeDepthLimit)
+  if (cx.files.include_depth < kIncludeDepthLimit)
     file = cx.sys.open(name, own ? OpenMode::kReadOwn : OpenMode::kRead, binary);
   if (!file && !exact && cx.drv.kobpath && !has_path(name) &&
-      cx.drv.include_depth < kIncludeDepthLimit) {
+      cx.files.include_depth < kIncludeDepthLimit) {
     file = cx.sys.open(join_directory(*cx.drv.kobpath, name), OpenMode::kRead, binary);
   }
-  if (!file && !exact && !has_path(name) && cx.drv.include_depth < kIncludeDepthLimit)
+  if (!file && !exact && !has_path(name) && cx.files.include_depth < kIncludeDepthLimit)
     file = open_style(cx, name, binary);  // the style library installed with the program
   // Beyond the nesting limit every include fails, which ends include cycles.
   if (!file) report_error(cx, "Can't open file: %s", name.c_str());
@@ -108,11 +109,9 @@ void process_include(Context& cx, std::string_view name, bool exact, bool own) {
   std::unique_ptr<Stream> file = open_include(cx, fname, exact, own);
 
   PendingAside aside(cx.in, PendingAside::Kind::kInclude);
-  ++cx.drv.include_depth;
+  ++cx.files.include_depth;
   cx.in.limited = false;
-  cx.drv.input = file.get();
-  take_input_flags(cx);
-  cx.drv.input_name = fname;
+  switch_input(cx, file.get(), fname);
   process_input(cx);
   show_progress(cx, true);
 }
@@ -128,7 +127,7 @@ void include_file(Context& cx, std::string_view name, bool exact, bool own) {
       // The rest of the included file is abandoned.
     }
   }
-  if (cx.drv.include_depth == 0) {
+  if (cx.files.include_depth == 0) {
     set_default_mode(cx, cx.fmt.bflag != 0);
     if (!cx.fmt.eflag) run_embedded_string(cx, false);
   }
@@ -171,7 +170,7 @@ Overwritten input_overwritten(Context& cx, std::string_view output) {
 // Sends the output to the file replacing an input: the text goes to a
 // temporary file beside it, which takes the input's place at the end.
 void open_replacement(Context& cx, const Overwritten& target) {
-  DriverState& d = cx.drv;
+  FileState& d = cx.files;
   d.output_name = target.word;
   for (OutputFile& f : d.output_files) {
     if (f.replaces_input && f.identity == target.identity) {
@@ -198,22 +197,23 @@ void open_replacement(Context& cx, const Overwritten& target) {
 }  // namespace
 
 void set_output(Context& cx, std::string_view name) {
-  DriverState& d = cx.drv;
-  Stream* kept = d.output != nullptr ? d.output : &cx.sys.std_out();
+  const DriverState& d = cx.drv;
+  FileState& o = cx.files;
+  Stream* kept = o.output != nullptr ? o.output : &cx.sys.std_out();
   const bool stdin_run = d.last_input_name == "(input)";
 
   if (cx.cmd.extension_flag) {
     if (stdin_run) return;
-    d.output_name = change_extension(name, d.last_input_name);
+    o.output_name = change_extension(name, d.last_input_name);
   } else if (!cx.fmt.oflag) {
-    d.output_name = std::string(name);
+    o.output_name = std::string(name);
   }
-  if (same_name(d.output_name, d.last_input_name)) cx.fmt.oflag = 1;
+  if (same_name(o.output_name, d.last_input_name)) cx.fmt.oflag = 1;
   Overwritten target;
   if (cx.fmt.oflag) {
     target = input_overwritten(cx, d.last_input_name);
   } else {
-    target = input_overwritten(cx, d.output_name);
+    target = input_overwritten(cx, o.output_name);
     if (target.found && target.word == d.last_input_name) cx.fmt.oflag = 1;
   }
   kept->flush();
@@ -225,16 +225,16 @@ void set_output(Context& cx, std::string_view name) {
     open_replacement(cx, target);
     return;
   }
-  std::unique_ptr<Stream> file = cx.sys.open(d.output_name, OpenMode::kWrite, true);
-  if (!file) report_error(cx, "Can't create file: %s", d.output_name.c_str());
-  watch_writes(cx, *file, d.output_name);
-  d.output = file.get();
-  d.output_files.push_back(OutputFile{std::move(file), d.output_name, false, {}, {}, {}});
+  std::unique_ptr<Stream> file = cx.sys.open(o.output_name, OpenMode::kWrite, true);
+  if (!file) report_error(cx, "Can't create file: %s", o.output_name.c_str());
+  watch_writes(cx, *file, o.output_name);
+  o.output = file.get();
+  o.output_files.push_back(OutputFile{std::move(file), o.output_name, false, {}, {}, {}});
   take_output_flags(cx);
 }
 
 void close_output_files(Context& cx) {
-  DriverState& d = cx.drv;
+  FileState& d = cx.files;
   cx.sys.std_out().flush();
   // A failure here reports the fatal write error, whose end of the run
   // comes back here with the run failed.
@@ -272,7 +272,7 @@ void output_command(Context& cx, std::string_view param) {
     }
     set_output(cx, "");
   } else {
-    cx.drv.output = &cx.sys.std_out();
+    cx.files.output = &cx.sys.std_out();
     take_output_flags(cx);
   }
 }

@@ -55,11 +55,11 @@ struct OutputFixture : ::testing::Test, TestRun {
 
 TEST_F(OutputFixture, ExtensionNamesTheOutputAfterTheInput) {
   output_command(cx, ".out");
-  EXPECT_EQ(cx.drv.output_name, "a.out");
+  EXPECT_EQ(cx.files.output_name, "a.out");
   EXPECT_TRUE(sys.exists("a.out"));
   EXPECT_EQ(cx.fmt.oflag, 0);
   output_command(cx, "-");
-  EXPECT_EQ(cx.drv.output, &sys.std_out());
+  EXPECT_EQ(cx.files.output, &sys.std_out());
 }
 
 // The input is untouched until the run ends well: then it is the backup
@@ -67,8 +67,8 @@ TEST_F(OutputFixture, ExtensionNamesTheOutputAfterTheInput) {
 TEST_F(OutputFixture, PlainOKeepsTheInputAsBackupAtTheEnd) {
   output_command(cx, "");
   EXPECT_EQ(cx.fmt.oflag, 1);
-  EXPECT_EQ(cx.drv.output_name, "a.txt");
-  cx.drv.output->write("new");
+  EXPECT_EQ(cx.files.output_name, "a.txt");
+  cx.files.output->write("new");
   EXPECT_FALSE(sys.exists("a.BAK"));
   EXPECT_EQ(*sys.files["a.txt"], "abc\n");
   close_output_files(cx);
@@ -81,7 +81,7 @@ TEST_F(OutputFixture, PlainOKeepsTheInputAsBackupAtTheEnd) {
 TEST_F(OutputFixture, AFailedRunLeavesTheInputAndTheOldBackup) {
   sys.files["a.BAK"] = std::make_shared<std::string>("old backup");
   output_command(cx, "");
-  cx.drv.output->write("new");
+  cx.files.output->write("new");
   cx.err.failed = true;
   close_output_files(cx);
   EXPECT_EQ(*sys.files["a.BAK"], "old backup");
@@ -91,11 +91,11 @@ TEST_F(OutputFixture, AFailedRunLeavesTheInputAndTheOldBackup) {
 
 TEST_F(OutputFixture, ASecondOverwriteGoesOnInTheSameFile) {
   output_command(cx, "");
-  cx.drv.output->write("new");
+  cx.files.output->write("new");
   output_command(cx, "");
   output_command(cx, "-");
   output_command(cx, "+");
-  cx.drv.output->write(" more");
+  cx.files.output->write(" more");
   close_output_files(cx);
   EXPECT_EQ(*sys.files["a.BAK"], "abc\n");
   EXPECT_EQ(*sys.files["a.txt"], "new more");
@@ -108,8 +108,8 @@ TEST_F(OutputFixture, TheOutputIsAnInputByIdentityNotByName) {
   cx.drv.input_words = {"b.txt", "a.txt"};
   output_command(cx, "=link");
   EXPECT_EQ(cx.fmt.oflag, 0);  // not the last input
-  EXPECT_EQ(cx.drv.output_name, "b.txt");
-  cx.drv.output->write("new");
+  EXPECT_EQ(cx.files.output_name, "b.txt");
+  cx.files.output->write("new");
   EXPECT_EQ(*sys.files["b.txt"], "bbb\n");
   close_output_files(cx);
   EXPECT_EQ(*sys.files["b.BAK"], "bbb\n");
@@ -121,7 +121,7 @@ TEST_F(OutputFixture, NothingWithStandardInput) {
   cx.drv.last_input_name = "(input)";
   output_command(cx, "");
   EXPECT_EQ(cx.fmt.oflag, 0);
-  EXPECT_EQ(cx.drv.output, &sys.std_out());
+  EXPECT_EQ(cx.files.output, &sys.std_out());
   output_command(cx, ".out");
   EXPECT_FALSE(sys.exists("(input).out"));
 }

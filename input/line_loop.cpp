@@ -143,7 +143,7 @@ bool loop_takes_runs(const Context& cx, unsigned char first) {
   const LoopState& lp = cx.loop;
   const InputState& in = cx.in;
   if (in.literal_next) return false;
-  if (cx.drv.input_terminal || f.nkflag) return false;
+  if (cx.files.input_terminal || f.nkflag) return false;
   // The spacing rules and the justification gaps look at each character.
   if (fl.leading_blanks || f.asflag) return false;
   if ((f.sjflag || f.ssflag) && (lp.prevc == 0x20 || lp.prevc == 0x8640)) return false;

@@ -18,7 +18,7 @@ namespace {
 // The stream the text is read from: the current input of the run, standard
 // input before the driver has chosen one.
 inline Stream& input_stream(Context& cx) {
-  return cx.drv.input != nullptr ? *cx.drv.input : cx.sys.std_in();
+  return cx.files.input != nullptr ? *cx.files.input : cx.sys.std_in();
 }
 
 inline bool is_blank_code(int c) { return c == 0x20 || c == 0x8640 || c == 0x09 || c == 0x8140; }
@@ -44,7 +44,7 @@ int read_stream_char(Context& cx) {
   if (in.ended_stream == &st) return -1;
   poll_break(cx);
   // A person typing the text sees each finished line before typing on.
-  if (cx.drv.input_terminal) flush_output_streams(cx);
+  if (cx.files.input_terminal) flush_output_streams(cx);
   int b = st.get_byte();
   if (b < 0 || (b == 0x1A && !cx.fmt.bflag)) {
     in.ended_stream = &st;

@@ -47,7 +47,7 @@ TEST_F(HeaderTest, TextLineLayout) {
   for (auto c : cases) {
     MemoryPlatform s;
     Context x{s};
-    x.drv.output = &s.std_out();
+    x.files.output = &s.std_out();
     x.page.pwidth = 20;
     write_hf_line(x, c.left, c.centre, c.right);
     EXPECT_EQ(s.out(), c.line) << c.left << "/" << c.centre << "/" << c.right;

@@ -269,7 +269,9 @@ void write_jis_run(Context& cx, std::string_view bytes) {
 
 }  // namespace
 
-Stream& output_stream(Context& cx) { return cx.drv.output ? *cx.drv.output : cx.sys.std_out(); }
+Stream& output_stream(Context& cx) {
+  return cx.files.output ? *cx.files.output : cx.sys.std_out();
+}
 
 void put_byte(Context& cx, unsigned char x) {
   cx.out.forced_end = false;

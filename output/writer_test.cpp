@@ -208,7 +208,7 @@ TEST_F(WriterTest, FinalEndOfFileByteRules) {
   for (const Case& c : cases) {
     MemoryPlatform s;
     Context x{s};
-    x.drv.output = &s.std_out();
+    x.files.output = &s.std_out();
     if (c.field) x.fmt.*c.field = 255;
     write_final_eof(x, c.device);
     EXPECT_EQ(s.out(), c.written ? "\x1a" : "") << c.name;

@@ -31,7 +31,7 @@ __attribute__((format(printf, 1, 0))) std::string vformat(const char* fmt, va_li
 // No command-line input is being read and no include file is open: the
 // error belongs to the command line or KOB and ends the run.
 bool outside_processing(const Context& cx) {
-  return !cx.drv.processing && cx.drv.include_depth == 0;
+  return !cx.drv.processing && cx.files.include_depth == 0;
 }
 
 // The start of an error line: the name of the input, the line number and
@@ -57,7 +57,7 @@ void write_position(Stream& err, std::string_view name, long line) {
     end_run(cx, 2);
   }
   finish_progress(cx);
-  write_position(err, cx.drv.input_name, cx.in.ilineno);
+  write_position(err, cx.files.input_name, cx.in.ilineno);
   if (has_message) {
     err.write(text);
     err.write(" ***");
@@ -125,8 +125,8 @@ void message(Context& cx, const char* fmt, ...) {
 }
 
 void flush_output_streams(Context& cx) {
-  if (cx.drv.output) cx.drv.output->flush();
-  for (auto& f : cx.drv.output_files) f.stream->flush();
+  if (cx.files.output) cx.files.output->flush();
+  for (auto& f : cx.files.output_files) f.stream->flush();
   cx.sys.std_out().flush();
 }
 

@@ -35,7 +35,7 @@ TEST_F(ErrorFixture, FatalOutsideProcessingIsStatus2Too) {
 
 TEST_F(ErrorFixture, InsideProcessingNamesInputAndLine) {
   cx.drv.processing = true;
-  cx.drv.input_name = "a.txt";
+  cx.files.input_name = "a.txt";
   cx.in.ilineno = 7;
   EXPECT_THROW(report_error(cx, "Unknown command: %s", "zz"), ReportedError);
   cx.in.ilineno = 12345;
@@ -47,8 +47,8 @@ TEST_F(ErrorFixture, InsideProcessingNamesInputAndLine) {
 }
 
 TEST_F(ErrorFixture, IncludeFileCountsAsProcessing) {
-  cx.drv.include_depth = 1;
-  cx.drv.input_name = "style.KOB";
+  cx.files.include_depth = 1;
+  cx.files.input_name = "style.KOB";
   cx.in.ilineno = 3;
   EXPECT_THROW(report_error(cx, "x"), ReportedError);
   EXPECT_EQ(sys.err(), "style.KOB    3 \a*** x ***\n");

@@ -8,7 +8,7 @@
 #include "system/error.h"
 
 bool screen_pager_active(Context& cx) {
-  return cx.fmt.mflag && cx.drv.output_console && !cx.drv.input_terminal;
+  return cx.fmt.mflag && cx.files.output_console && !cx.files.input_terminal;
 }
 
 int screen_lines(Context& cx) {
@@ -61,7 +61,7 @@ void wait_for_key(Context& cx) {
 }  // namespace
 
 void pager_step(Context& cx) {
-  bool screen = cx.drv.output_console && !cx.drv.input_terminal;
+  bool screen = cx.files.output_console && !cx.files.input_terminal;
   if (cx.fmt.dflag && screen) {
     // Slow output: the line goes to the screen now, then each keyboard
     // status poll takes a moment, as it does on the console; keys stay

@@ -20,7 +20,7 @@ const std::string kKeys =
 
 struct PagerFixture : ::testing::Test, TestRun {
   void SetUp() override {
-    cx.drv.output_console = true;
+    cx.files.output_console = true;
     cx.fmt.mflag = 255;
   }
   // Steps until the pager stops and asks; returns the lines stepped.
@@ -115,12 +115,12 @@ TEST_F(PagerFixture, NoKeyboardNeverStops) {
 
 TEST_F(PagerFixture, OnlyOnTheScreenWithTextFromElsewhere) {
   sys.keys = {' '};
-  cx.drv.input_terminal = true;
+  cx.files.input_terminal = true;
   EXPECT_EQ(steps_to_prompt(50), -1);
-  cx.drv.input_terminal = false;
-  cx.drv.output_console = false;
+  cx.files.input_terminal = false;
+  cx.files.output_console = false;
   EXPECT_EQ(steps_to_prompt(50), -1);
-  cx.drv.output_console = true;
+  cx.files.output_console = true;
   cx.fmt.mflag = 0;
   EXPECT_EQ(steps_to_prompt(50), -1);
   EXPECT_FALSE(screen_pager_active(cx));

@@ -50,20 +50,21 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
 // Takes the names when they changed; false when nothing can be shown.
 bool take_names(Context& cx) {
   ProgressState& p = cx.err.progress;
-  if (p.names_taken && p.from_input == cx.drv.input_name && p.from_output == cx.drv.output_name)
+  if (p.names_taken && p.from_input == cx.files.input_name &&
+      p.from_output == cx.files.output_name)
     return true;
-  p.shown_input = cx.drv.input_name;
-  p.shown_output = cx.drv.output_name;
+  p.shown_input = cx.files.input_name;
+  p.shown_output = cx.files.output_name;
   if (p.shown_input.size() + p.shown_output.size() > kNamesCols) {
     p.shown_input = file_part(p.shown_input);
     if (p.shown_input.size() + p.shown_output.size() > kNamesCols)
       p.shown_output = file_part(p.shown_output);
   }
   p.spinner = 0;
-  p.input_size = cx.drv.input ? cx.drv.input->size() : -1;
+  p.input_size = cx.files.input ? cx.files.input->size() : -1;
   if (p.input_size < 0) return false;
-  p.from_input = cx.drv.input_name;
-  p.from_output = cx.drv.output_name;
+  p.from_input = cx.files.input_name;
+  p.from_output = cx.files.output_name;
   p.names_taken = true;
   return true;
 }
@@ -73,7 +74,7 @@ bool take_names(Context& cx) {
 // screen).
 bool has_screen(Context& cx) {
   if (!cx.sys.std_err().is_terminal()) return false;
-  Stream* out = cx.drv.output;
+  Stream* out = cx.files.output;
   return out != nullptr && (out->is_char_device() || out->size() >= 0);
 }
 
@@ -88,7 +89,7 @@ namespace {
 // With `update` the line is brought up to date whatever the pace.
 void draw_progress(Context& cx, bool final, bool update) {
   ProgressState& p = cx.err.progress;
-  if (cx.drv.output_console || cx.drv.input_terminal || cx.fmt.noprogress || p.capture) return;
+  if (cx.files.output_console || cx.files.input_terminal || cx.fmt.noprogress || p.capture) return;
   const long long now = cx.sys.steady_ms();
   const bool paced = !final && !update;
   auto within_pace = [&](long long since) {
@@ -115,7 +116,7 @@ void draw_progress(Context& cx, bool final, bool update) {
     --ilines;
     --olines;
   } else {
-    pos = cx.drv.input->position();
+    pos = cx.files.input->position();
     if (pos < 0) return;
     percent = static_cast<int>(pos * 100 / p.input_size);
   }
@@ -124,7 +125,7 @@ void draw_progress(Context& cx, bool final, bool update) {
   const char* out = p.shown_output.c_str();
   std::string line;
   if (cx.fmt.bflag) {
-    long long opos = cx.drv.output && !cx.drv.output_device ? cx.drv.output->position() : -1;
+    long long opos = cx.files.output && !cx.files.output_device ? cx.files.output->position() : -1;
     if (opos >= 0) {
       line = format("\r%s %5lld Byte%c (%3d%%) %s %s %5lld Byte%c\x1b[K\r", in,
                     pos, plural(pos), percent, frame, out, opos, plural(opos));

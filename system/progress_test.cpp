@@ -19,15 +19,15 @@ struct ProgressFixture : ::testing::Test {
   void open(const std::string& name, const std::string& bytes) {
     sys.files[name] = std::make_shared<std::string>(bytes);
     file = sys.open(name, OpenMode::kRead, false);
-    cx.drv.input = file.get();
-    cx.drv.input_name = name;
-    cx.drv.output = output.get();
+    cx.files.input = file.get();
+    cx.files.input_name = name;
+    cx.files.output = output.get();
   }
 };
 
 TEST_F(ProgressFixture, LongNamesAreCutToTheirFileParts) {
   open("a\\very\\long\\directory\\name\\in.txt", "abcd");
-  cx.drv.output_name = "c:\\some\\other\\directory\\far\\away\\out.txt";
+  cx.files.output_name = "c:\\some\\other\\directory\\far\\away\\out.txt";
   cx.in.ilineno = 2;
   cx.page.lineno = 2;
   show_progress(cx, true);
@@ -36,7 +36,7 @@ TEST_F(ProgressFixture, LongNamesAreCutToTheirFileParts) {
 
 TEST_F(ProgressFixture, OnlyTheInputNameIsCutWhenThatIsEnough) {
   open("dir\\sub\\a.txt", "abcd");
-  cx.drv.output_name = "c:\\output\\directory\\out.txt";  // 27 + 13 > 38
+  cx.files.output_name = "c:\\output\\directory\\out.txt";  // 27 + 13 > 38
   show_progress(cx, false);
   EXPECT_EQ(sys.err(),
             "\ra.txt    1 Line  (  0%) -kob-> c:\\output\\directory\\out.txt    1 Line \x1b[K\r");
@@ -65,17 +65,17 @@ TEST_F(ProgressFixture, NothingWhereItDoesNotBelong) {
   cx.fmt.noprogress = 1;
   show_progress(cx, true);
   cx.fmt.noprogress = 0;
-  cx.drv.output_console = true;
+  cx.files.output_console = true;
   show_progress(cx, true);
-  cx.drv.output_console = false;
-  cx.drv.input_terminal = true;
+  cx.files.output_console = false;
+  cx.files.input_terminal = true;
   show_progress(cx, true);
-  cx.drv.input_terminal = false;
+  cx.files.input_terminal = false;
   cx.err.progress.capture = true;
   show_progress(cx, true);
   cx.err.progress.capture = false;
-  cx.drv.input = &sys.std_in();  // a pipe: no size
-  cx.drv.input_name = "(input)";
+  cx.files.input = &sys.std_in();  // a pipe: no size
+  cx.files.input_name = "(input)";
   show_progress(cx, true);
   EXPECT_EQ(sys.err(), "");
   finish_progress(cx);
@@ -84,11 +84,11 @@ TEST_F(ProgressFixture, NothingWhereItDoesNotBelong) {
 
 TEST_F(ProgressFixture, NotIntoAPipeNorWithoutATerminal) {
   open("a.txt", "abc");
-  cx.drv.output = &sys.std_out();  // a pipe: its reader shares the screen
+  cx.files.output = &sys.std_out();  // a pipe: its reader shares the screen
   show_progress(cx, false);
   show_progress(cx, true);
   EXPECT_EQ(sys.err(), "");
-  cx.drv.output = output.get();
+  cx.files.output = output.get();
   sys.stderr_terminal = false;  // a log file, a pipe
   show_progress(cx, false);
   show_progress(cx, true);
@@ -119,10 +119,10 @@ TEST_F(ProgressFixture, RedrawnTenTimesASecondAtMost) {
 
 TEST_F(ProgressFixture, AScreenFoundLaterIsUsedAtThePaceOfTheLine) {
   open("a.txt", std::string(100, 'x'));
-  cx.drv.output = &sys.std_out();  // a pipe first
+  cx.files.output = &sys.std_out();  // a pipe first
   sys.clock_ms = 1000;
   show_progress(cx, false);
-  cx.drv.output = output.get();  // then a file (o)
+  cx.files.output = output.get();  // then a file (o)
   sys.clock_ms = 1050;
   show_progress(cx, false);
   EXPECT_EQ(sys.err(), "");
@@ -131,10 +131,10 @@ TEST_F(ProgressFixture, AScreenFoundLaterIsUsedAtThePaceOfTheLine) {
   EXPECT_FALSE(sys.err().empty());
   // The final line never waits, not even after a no.
   std::string drawn = sys.err();
-  cx.drv.output = &sys.std_out();
+  cx.files.output = &sys.std_out();
   sys.clock_ms = 1300;
   show_progress(cx, false);
-  cx.drv.output = output.get();
+  cx.files.output = output.get();
   show_progress(cx, true);
   EXPECT_GT(sys.err().size(), drawn.size());
   EXPECT_EQ(sys.err().back(), '\n');

@@ -16,8 +16,8 @@
 
 struct TestRun {
   explicit TestRun(std::string input = {}) : sys(std::move(input)) {
-    cx.drv.input = &sys.std_in();
-    cx.drv.output = &sys.std_out();
+    cx.files.input = &sys.std_in();
+    cx.files.output = &sys.std_out();
   }
   TestRun(const TestRun&) = delete;
   TestRun& operator=(const TestRun&) = delete;
@@ -26,7 +26,7 @@ struct TestRun {
   void processing() { cx.drv.processing = true; }
   void processing(std::string name) {
     processing();
-    cx.drv.input_name = std::move(name);
+    cx.files.input_name = std::move(name);
   }
 
   MemoryPlatform sys;
