@@ -136,8 +136,11 @@ void finish_and_begin(Context& cx) {
 
 void end_body_line(Context& cx) {
   int n = cx.fmt.lflag ? cx.fmt.lvalue + 1 : 1;
-  if (cx.page.ppflag && !cx.line.prefix) {
-    for (int kind : {kDecorA, kDecorW, kDecorV, kDecorQ, kDecorH}) write_end_codes(cx, kind);
+  // The end codes of the decorations in force (most lines have none).
+  if (cx.page.ppflag && !cx.line.prefix && !cx.fmt.pnflag) {
+    for (int kind : {kDecorA, kDecorW, kDecorV, kDecorQ, kDecorH}) {
+      if (cx.decor.lists[kind]) write_end_codes(cx, kind);
+    }
   }
   cx.page.top_of_page = false;
   if (cx.fmt.zflag) {

@@ -363,7 +363,30 @@ void put_code_char(Context& cx, uint16_t code) {
 }
 
 void put_code_repeat(Context& cx, uint16_t code, int count) {
-  for (int i = 0; i < count; ++i) put_code_char(cx, code);
+  // Fill and padding go to write_bytes in chunks of whole codes (a fast
+  // layer: write_bytes puts them as put_byte puts each byte).
+  if (count <= 1 || !fast_layers(cx)) {
+    for (int i = 0; i < count; ++i) put_code_char(cx, code);
+    return;
+  }
+  constexpr int kChunkBytes = 128;
+  char chunk[kChunkBytes];
+  const int width = code > 0xFF ? 2 : 1;
+  const int per_chunk = kChunkBytes / width;
+  const int filled = std::min(count, per_chunk);
+  for (int i = 0; i < filled; ++i) {
+    if (width == 2) {
+      chunk[2 * i] = static_cast<char>(code >> 8);
+      chunk[2 * i + 1] = static_cast<char>(code & 0xFF);
+    } else {
+      chunk[i] = static_cast<char>(code);
+    }
+  }
+  while (count > 0) {
+    const int n = std::min(count, per_chunk);
+    write_bytes(cx, std::string_view(chunk, static_cast<size_t>(n * width)));
+    count -= n;
+  }
 }
 
 void write_raw(Context& cx, std::string_view bytes) {
