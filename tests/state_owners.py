@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Each piece of shared state has one writer: the check.
 
-Two parts of the run context are written by their owner only, and every
+Three parts of the run context are written by their owner only, and every
 other module calls the owner's named operations:
 
 - the output line, cx.line (OutputLine): written only in format/;
 - the line loop's character state, cx.loop (LoopState: curc, prevc,
-  prev2c, solflag, sol2flag): written only in input/line_loop.{h,cpp}.
+  prev2c, solflag, sol2flag): written only in input/line_loop.{h,cpp};
+- the current streams, cx.files (FileState: the input and output streams,
+  their names and flags, the include nesting, the files of `o`): written
+  only in files/.
 
 The checks are plain `grep -rnE` commands over the sources (unit tests
 excluded: a test sets up the state it looks at), so anyone can run them by
@@ -36,6 +39,14 @@ LOOP_WRITE = (LOOP_FIELD + r"[[:space:]]*([-+*/%|&^]|<<|>>)?=([^=]|$)"
               r"|(\+\+|--)[[:space:]]*[a-z_]+(\.[a-z_]+)*" + LOOP_FIELD
               + r"|" + LOOP_FIELD + r"[[:space:]]*(\+\+|--)")
 
+# An assignment, ++/-- or change of the list of a field of any context's
+# .files.
+FILES_FIELD = r"[a-z_]+\.files\.[a-z_]+"
+FILES_WRITE = (FILES_FIELD + r"[[:space:]]*([-+*/%|&^]|<<|>>)?=([^=]|$)"
+               r"|(\+\+|--)[[:space:]]*" + FILES_FIELD
+               + r"|" + FILES_FIELD + r"[[:space:]]*(\+\+|--)"
+               + r"|" + FILES_FIELD + r"\.(push_back|emplace_back|clear|erase|pop_back)\(")
+
 # (what, grep pattern, path prefix of the owner, extra filter)
 CHECKS = [
     ("write to the output line outside format/", LINE_WRITE, "./format/", None),
@@ -44,17 +55,24 @@ CHECKS = [
     ("write to the loop state outside the line loop", LOOP_WRITE, "./input/line_loop.", None),
     ("non-const LoopState reference outside the line loop", r"LoopState[[:space:]]*[&*]",
      "./input/line_loop.", "const LoopState"),
+    ("write to the current streams outside files/", FILES_WRITE, "./files/", None),
+    ("non-const FileState reference outside files/", r"FileState[[:space:]]*[&*]",
+     "./files/", "const FileState"),
 ]
 
 # One line each check must find, in a file outside both owners.
 PLANTED = """\
-void planted(Context& cx, OutputLine& L, LoopState& s) {
+void planted(Context& cx, OutputLine& L, LoopState& s,
+             FileState& f) {
   cx.line.xpos = 3;
   cx.line.marks[0].column += 1;
   ++cx.line.linebreak;
   cx.loop.curc = 0;
   cx.loop.prev2c++;
   s.solflag = true;
+  cx.files.input = nullptr;
+  ++cx.files.include_depth;
+  cx.files.output_files.push_back(OutputFile{});
 }
 """
 
@@ -98,6 +116,10 @@ def main(argv):
         found = run(command(LOOP_WRITE, "./input/line_loop.", None), tmp)
         if len(found) != 3:
             print("the loop state check finds %d of the 3 planted writes" % len(found))
+            failed = True
+        found = run(command(FILES_WRITE, "./files/", None), tmp)
+        if len(found) != 3:
+            print("the current streams check finds %d of the 3 planted writes" % len(found))
             failed = True
 
     for what, pattern, owner, skip in CHECKS:
