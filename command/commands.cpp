@@ -4,6 +4,7 @@
 
 #include "command/command_string.h"
 #include "core/context.h"
+#include "files/file_state.h"
 #include "files/include.h"
 #include "command/parameters.h"
 #include "expr/text_conv.h"

@@ -31,10 +31,10 @@ TEST_F(TableFixture, OnlyOneOrTwoLowerCaseLettersNameACommand) {
 
 TEST_F(TableFixture, BinaryModeSwitchesTheDefaultOpenMode) {
   dispatch("b");
-  EXPECT_TRUE(cx.drv.default_binary);
+  EXPECT_TRUE(cx.files.default_binary);
   EXPECT_TRUE(cx.files.input->binary());
   dispatch("b-");
-  EXPECT_FALSE(cx.drv.default_binary);
+  EXPECT_FALSE(cx.files.default_binary);
   EXPECT_FALSE(cx.files.input->binary());
 }
 

@@ -57,7 +57,7 @@ void process_input_file(Context& cx, const std::string& word) {
     detach_input(cx);
     cx.drv.input_file.reset();
   }
-  std::unique_ptr<Stream> file = cx.sys.open(word, OpenMode::kRead, cx.drv.default_binary);
+  std::unique_ptr<Stream> file = cx.sys.open(word, OpenMode::kRead, cx.files.default_binary);
   if (!file) report_error(cx, "Can't open file: %s", name.c_str());
   ++cx.drv.input_files_opened;
   cx.drv.input_file = std::move(file);

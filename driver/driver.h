@@ -29,7 +29,6 @@ struct DriverState {
   bool processing = false;    // an input of the command line is being read
   bool end_of_input = false;  // every input has been processed
   bool command_line = false;  // a command word of the command line runs now
-  bool default_binary = false;  // files opened later are opened in binary mode
   int input_files_opened = 0;   // input files of the command line opened so far
 
   // The environment, read once at start.

@@ -32,6 +32,8 @@ void redirect_console(Context& cx) {
   take_input_flags(cx);
 }
 
+void set_default_mode(Context& cx, bool binary) { cx.files.default_binary = binary; }
+
 void output_to_standard(Context& cx) {
   cx.files.output = &cx.sys.std_out();
   cx.files.output_name = "(output)";

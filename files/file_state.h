@@ -34,6 +34,7 @@ struct FileState {
   // The current input stream is a terminal.
   bool input_terminal = false;
   int include_depth = 0;  // include files open now; errors do not end the run then
+  bool default_binary = false;  // files opened later are opened in binary mode
 
   // The stream the writer writes, and its name.  Files opened by `o` are
   // kept in output_files until the end of the run.
@@ -68,6 +69,9 @@ void take_input_flags(Context& cx);
 // keyboard serves the pager and the keyboard built-ins.  With no console to
 // open the run goes on without a keyboard; a failed redirection is fatal.
 void redirect_console(Context& cx);
+
+// The mode in which files opened later are opened.
+void set_default_mode(Context& cx, bool binary);
 
 // The writer writes standard output, shown as "(output)"; the device flags
 // follow it.

@@ -81,7 +81,7 @@ class SaveInput {
 // A file of the run's own (own: exact as well) is opened by its name alone
 // and never through a symbolic link.
 std::unique_ptr<Stream> open_include(Context& cx, const std::string& name, bool exact, bool own) {
-  const bool binary = cx.drv.default_binary;
+  const bool binary = cx.files.default_binary;
   std::unique_ptr<Stream> file;
   if (cx.files.include_depth < kIncludeDepthLimit)
     file = cx.sys.open(name, own ? OpenMode::kReadOwn : OpenMode::kRead, binary);

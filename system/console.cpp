@@ -7,8 +7,6 @@
 
 void set_stream_mode(Stream& stream, bool binary) { stream.set_binary(binary); }
 
-void set_default_mode(Context& cx, bool binary) { cx.drv.default_binary = binary; }
-
 std::string temporary_name(Context& cx, std::unique_ptr<Stream>& file) {
   std::string templ = "X$XXXXXX";
   if (cx.drv.tmp) templ = join_directory(*cx.drv.tmp, templ);

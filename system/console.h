@@ -13,9 +13,6 @@ struct Context;
 // The translation mode of a stream: binary, or DOS text (CR LF reads as LF).
 void set_stream_mode(Stream& stream, bool binary);
 
-// The mode in which files opened later are opened.
-void set_default_mode(Context& cx, bool binary);
-
 // A new temporary file "X$XXXXXX" in the TMP directory (when set), made
 // unique: its name, and in `file` the stream that writes it through the
 // descriptor that created it.  Empty (and no stream) on failure.
