@@ -83,9 +83,13 @@ int numeric_parameter(Context& cx, std::string_view text, int min, int max, int1
   if (!t.empty() && op == 0) op = '=';
 
   if (op != 0) {
-    size_t end = 0;
-    long long n = truncate_number(eval_number(cx, EvalMode::kCommaList, t, &end));
-    if (end < t.size()) invalid_parameter(cx);
+    double number = 0;
+    if (!plain_number(cx, t, &number)) {
+      size_t end = 0;
+      number = eval_number(cx, EvalMode::kCommaList, t, &end);
+      if (end < t.size()) invalid_parameter(cx);
+    }
+    long long n = truncate_number(number);
     long long v = op == '+' ? value + n : op == '-' ? value - n : n;
     value = clamp(v, min, max);
   }

@@ -868,6 +868,26 @@ double eval_number(Context& cx, EvalMode mode, std::string_view text, size_t* en
   return cx.eval.last;
 }
 
+bool plain_number(Context& cx, std::string_view text, double* v) {
+  Ev& e = cx.eval;
+  // The evaluation of such a text reads one number literal and keeps only
+  // the last result and the end flag of its primary; its text (the digits
+  // themselves, no leading zero) must fit the evaluation buffer.
+  constexpr size_t kMaxDigits = 4;
+  if (!fast_layers(cx) || e.noeval || e.depth != 0 || text.empty() || text.size() > kMaxDigits ||
+      text.size() >= eval_limit(cx) || (text[0] == '0' && text.size() > 1))
+    return false;
+  int n = 0;
+  for (char c : text) {
+    if (!is_digit_byte(static_cast<unsigned char>(c))) return false;
+    n = n * 10 + (c - '0');
+  }
+  e.last = n;
+  e.unterminated = false;
+  *v = n;
+  return true;
+}
+
 size_t scan_expression(Context& cx, std::string_view text, EvalMode mode, ScanErrors errors) {
   Ev& e = cx.eval;
   bool saved_noeval = e.noeval;

@@ -43,6 +43,10 @@ std::string eval_alloc(Context& cx, EvalMode mode, std::string_view text, size_t
 
 // Evaluates and returns the result's number.
 double eval_number(Context& cx, EvalMode mode, std::string_view text, size_t* end = nullptr);
+// The short path of eval_number for a text of a few decimal digits (a
+// command word's number): whether it applies, and then the value, with
+// the state updates of the whole evaluation.  A fast layer.
+bool plain_number(Context& cx, std::string_view text, double* v);
 
 // Finds the end of the expression at the start of text without evaluating
 // it; errors says what a malformed one does.  Returns a byte index.
