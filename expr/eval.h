@@ -12,6 +12,7 @@
 #include <vector>
 
 struct Context;
+struct ScanMemo;
 
 // One user variable: a name and its text (never empty; an empty text
 // deletes the variable).
@@ -50,6 +51,10 @@ struct EvalState {
   double last = 0;           // number of the last top-level result
   bool unterminated = false; // a primary ran into the end of its text
   int depth = 0;             // current nesting of the evaluator
+  int depth_peak = 0;        // deepest nesting reached, for the scan's memo
+  // Ends found by the expression scanner within the outermost scan now
+  // running (none outside a scan).
+  ScanMemo* scan_memo = nullptr;
 
   // User variables: the local list of the current function call (names
   // beginning with a lower-case letter or "$") and the global list.

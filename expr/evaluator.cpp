@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "core/context.h"
 #include "core/scoped.h"
@@ -72,7 +74,9 @@ size_t assign_op(const Ev& e, size_t p, char* kind) {
 // evaluation-buffer message instead of exhausting the stack.
 struct Depth : DepthGuard {
   explicit Depth(Context& cx)
-      : DepthGuard(cx.eval.depth, kMaxEvalDepth, [&] { fatal_error(cx, "Eval buffer over"); }) {}
+      : DepthGuard(cx.eval.depth, kMaxEvalDepth, [&] { fatal_error(cx, "Eval buffer over"); }) {
+    if (cx.eval.depth > cx.eval.depth_peak) cx.eval.depth_peak = cx.eval.depth;
+  }
 };
 
 // Sets noeval for a part that is parsed and skipped; restores it after.
@@ -888,21 +892,84 @@ bool plain_number(Context& cx, std::string_view text, double* v) {
   return true;
 }
 
+// What one scan of a text found.  A scan computes nothing and changes
+// nothing, so the same text scanned again within the outermost scan ends
+// at the same place; remembering it keeps a scan linear where a primary
+// that consumes nothing (a quoted source before a malformed primary) has
+// its text scanned once more by the caller, at every level of nesting.
+struct ScanMemo {
+  std::string_view whole;  // the outermost scan's text; entries lie within it
+  struct Found {
+    size_t end;
+    bool unterminated;
+    double last;
+    int rise;  // nesting the scan went below its own entry
+  };
+  std::map<std::tuple<const char*, size_t, EvalMode, int16_t>, Found> found;
+
+  bool covers(std::string_view t) const {
+    return t.data() >= whole.data() && t.data() + t.size() <= whole.data() + whole.size();
+  }
+};
+
+namespace {
+
+// Scans text (white space already skipped) with noeval and nowarn set:
+// from the memo when this text was scanned before within the outermost
+// scan and the nesting it needs is still free, else by the evaluator.
+size_t scan_text(Context& cx, std::string_view text, EvalMode mode) {
+  Ev& e = cx.eval;
+  ScanMemo* memo = e.scan_memo;
+  auto key = std::make_tuple(text.data(), text.size(), mode, cx.fmt.nowarn);
+  if (memo && memo->covers(text)) {
+    auto it = memo->found.find(key);
+    if (it != memo->found.end() && e.depth + it->second.rise <= kMaxEvalDepth) {
+      e.unterminated = it->second.unterminated;
+      e.last = it->second.last;
+      return it->second.end;
+    }
+  }
+  int entry = e.depth;
+  int saved_peak = e.depth_peak;
+  e.depth_peak = entry;
+  size_t end = 0;
+  std::string none;
+  try {
+    eval_into(cx, mode, text, none, 0, eval_limit(cx), &end);
+  } catch (...) {
+    e.depth_peak = std::max(saved_peak, e.depth_peak);
+    throw;
+  }
+  int rise = e.depth_peak - entry;
+  e.depth_peak = std::max(saved_peak, e.depth_peak);
+  if (memo && memo->covers(text)) memo->found[key] = {end, e.unterminated, e.last, rise};
+  return end;
+}
+
+}  // namespace
+
 size_t scan_expression(Context& cx, std::string_view text, EvalMode mode, ScanErrors errors) {
   Ev& e = cx.eval;
   bool saved_noeval = e.noeval;
   int16_t saved_nowarn = cx.fmt.nowarn;
   size_t from = skip_blanks(text, 0);
+  // The outermost scan owns the memo for its length.
+  ScanMemo memo;
+  ScanMemo* saved_memo = e.scan_memo;
+  if (!saved_memo) {
+    memo.whole = text;
+    e.scan_memo = &memo;
+  }
   e.noeval = true;
   if (errors != ScanErrors::kReport) cx.fmt.nowarn = 1;
   e.unterminated = false;
   size_t end = 0;
-  std::string none;
   try {
-    eval_into(cx, mode, text.substr(from), none, 0, eval_limit(cx), &end);
+    end = scan_text(cx, text.substr(from), mode);
   } catch (...) {
     e.noeval = saved_noeval;
     cx.fmt.nowarn = saved_nowarn;
+    e.scan_memo = saved_memo;
     throw;
   }
   end += from;
@@ -913,6 +980,7 @@ size_t scan_expression(Context& cx, std::string_view text, EvalMode mode, ScanEr
   }
   e.noeval = saved_noeval;
   cx.fmt.nowarn = saved_nowarn;
+  e.scan_memo = saved_memo;
   return end;
 }
 
