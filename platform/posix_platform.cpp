@@ -523,11 +523,21 @@ bool PosixPlatform::key_wait(int ms) {
 int PosixPlatform::read_key() {
   if (!open_console()) return -1;
   make_raw(st_->console_fd, st_->raw, st_->saved);
+  // The interrupt key may come just before the wait begins, when its signal
+  // cannot cut a read short any more; so the wait is a poll that looks at
+  // the flag again every tenth of a second instead of a read that blocks.
   for (;;) {
+    if (g_break_flag) return -1;
+    struct pollfd p {};
+    p.fd = st_->console_fd;
+    p.events = POLLIN;
+    int ready = ::poll(&p, 1, 100);
+    if (ready < 0 && errno != EINTR) return -1;
+    if (ready <= 0) continue;
     unsigned char c;
     ssize_t k = ::read(st_->console_fd, &c, 1);
     if (k == 1) return c;
-    if (k < 0 && errno == EINTR && !g_break_flag) continue;
+    if (k < 0 && errno == EINTR) continue;
     return -1;
   }
 }
