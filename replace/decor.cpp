@@ -60,6 +60,7 @@ void record_state(Context& cx) {
     if (n >= kHistoryRecords) continue;  // later changes of the line go unrecorded
     d.history[k][n] = {static_cast<int16_t>(cx.line.xpos), d.lists[k]};
     d.history_count[k] = n + 1;
+    d.history_trivial = false;
   }
 }
 
@@ -271,11 +272,20 @@ namespace {
 // is the single record of the line start, of no decoration.  The history
 // operations then only move that record's column (a fast layer: the
 // reference path does the general work).
-bool history_plain(const Context& cx) {
-  if (!fast_layers(cx)) return false;
+// The history itself is known by history_trivial; the lists in force are
+// asked every time, as anyone may have emptied them.
+inline bool history_plain(const Context& cx) {
   const DecorState& d = cx.decor;
+  if (!fast_layers(cx) || !d.history_trivial) return false;
+  uintptr_t in_force = 0;  // the heads ORed together, without a branch per kind
+  for (const CodeList& l : d.lists) in_force |= reinterpret_cast<uintptr_t>(l.get());
+  return in_force == 0;
+}
+
+// What history_trivial says, found by looking at the history.
+bool history_is_trivial(const DecorState& d) {
   for (int k = 0; k < kDecorCount; ++k) {
-    if (d.lists[k] || d.history_count[k] != 1 || d.history[k][0].head || d.saved[k]) return false;
+    if (d.history_count[k] != 1 || d.history[k][0].head || d.saved[k]) return false;
   }
   return true;
 }
@@ -297,6 +307,7 @@ void state_at_break(Context& cx) {
     while (i > 0 && d.history[k][i].column > cx.line.xpos) --i;
     d.lists[k] = d.history[k][i].head;
   }
+  d.history_trivial = history_is_trivial(d);
 }
 
 void restore_after_break(Context& cx) {
@@ -310,6 +321,7 @@ void restore_after_break(Context& cx) {
   for (auto& s : d.saved) s = nullptr;
   d.saved_valid = false;
   record_state(cx);
+  d.history_trivial = history_is_trivial(d);
 }
 
 void reset_history(Context& cx) {
@@ -323,6 +335,7 @@ void reset_history(Context& cx) {
     d.history[k][0] = {static_cast<int16_t>(cx.line.xpos), d.lists[k]};
     d.history_count[k] = 1;
   }
+  d.history_trivial = history_is_trivial(d);
 }
 
 void prune_history(Context& cx) {

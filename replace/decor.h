@@ -69,6 +69,11 @@ struct DecorState {
   // Line history of the current output line: record 0 is the line start.
   std::array<std::array<HistoryRecord, kHistoryRecords>, kDecorCount> history;
   std::array<int, kDecorCount> history_count{};  // records in use per kind
+  // Every kind's history is the one record of the line start, of no
+  // decoration, and nothing is saved for restore_after_break.  Kept by the
+  // history operations below, the only writers of history and saved: set
+  // again by reset_history, cleared by whatever records or saves a list.
+  bool history_trivial = false;
   // Heads saved by state_at_break for restore_after_break.
   std::array<CodeList, kDecorCount> saved;
   bool saved_valid = false;
