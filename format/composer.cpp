@@ -608,7 +608,7 @@ void break_line(Context& cx, int s) {
   }
   const int n = L.colpos[e] - L.colpos[k];
   const int cols = e - k;
-  std::array<uint16_t, kColumnCount> rel{};
+  std::array<uint16_t, kColumnCount> rel;  // entries 0 .. cols are set
   for (int i = 0; i <= cols; ++i) rel[i] = static_cast<uint16_t>(L.colpos[k + i] - L.colpos[k]);
   std::copy_n(L.buf.begin() + L.colpos[k], n, L.scratch.begin() + (kLineBufferBytes - n));
   L.xpos = b;

@@ -1,5 +1,6 @@
 #include "format/kinsoku.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/context.h"
@@ -61,12 +62,15 @@ bool split_allowed(const Context& cx, int prev, int cur) {
          !(f.kbflag && is_search_blank(after) && closing_after_blanks(cx, cur));
 }
 
+int search_fast(Context& cx, int col, int limit);
+
 // One walk to the left from col; 0 when no legal split exists right of bindent.
 // With kw the split found may move on to a phrase boundary.
 int search(Context& cx, int col) {
   const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
   const int limit = L.breaklimit ? L.breaklimit : f.koflag ? f.width : f.width + 2;
+  if (fast_layers(cx)) return search_fast(cx, col, limit);
   int cur = col;
   int prev = prev_column(cx, cur);
   while (cur > L.bindent) {
@@ -192,6 +196,104 @@ bool word_char_by_class(const FormatState& fmt, unsigned c) {
   if (fmt.knflag) return false;
   const SjCode s = static_cast<SjCode>(c);
   return sj_is_zen_alpha(s) || sj_is_zen_digit(s) || (c >= 0x839F && c <= 0x849E);
+}
+
+// --- The break search of the fast layers. ---
+// The same walk and the same rules as search and split_allowed, with the
+// characters decoded straight from the line buffer and every fact the rules
+// ask of a character taken once, its list sets in one look-up.  A character
+// of the user-defined area (its shape is the platform's) and the kb rule
+// take the general tests.
+
+// What the rules ask of one character (to_ank of the code at a column).
+struct RuleChar {
+  unsigned code = 0;
+  uint8_t sets = 0;  // CharList bits
+  bool blank = false;
+  bool half = false;
+  bool word = false;
+  bool private_code = false;
+};
+
+// The code at column c as char_at_column reads it (0 at or beyond xpos).
+inline unsigned line_code_at(const OutputLine& L, int c, bool nk) {
+  if (c < 0 || c >= L.xpos) return 0;
+  const int p = L.colpos[c];
+  const unsigned char b1 = p + 1 < L.colpos[L.xpos] ? L.buf[p + 1] : 0;
+  return sj_char_at(L.buf[p], b1, nk).code;
+}
+
+// prev_column of the composer.
+inline int line_prev_column(const OutputLine& L, int c) {
+  if (c <= 0) return c;
+  int p = std::min(c, kColumnCount - 1) - 1;
+  while (p > 0 && L.colpos[p - 1] == L.colpos[p]) --p;
+  return p;
+}
+
+inline RuleChar rule_char(const FormatState& f, const std::array<uint8_t, 0x10000>& bits,
+                          unsigned raw) {
+  RuleChar r;
+  // to_ank changes only the two-byte half-width codes 0x8540-0x8640.
+  const unsigned c = raw >= 0x8540 && raw <= 0x8640 ? to_ank(static_cast<uint16_t>(raw)) : raw;
+  r.code = c;
+  r.private_code = is_private_code(c);
+  r.sets = bits[static_cast<uint16_t>(c)];  // bits[0] is 0, as in_char_list says of 0
+  r.blank = is_search_blank(c);
+  r.half = is_half_width(c);
+  // word_char_by_class, inline here.
+  bool word;
+  if (c < 0x100) {
+    word = !f.kcflag && is_alnum_byte(static_cast<unsigned char>(c));
+  } else {
+    word = !f.knflag && (sj_is_zen_alpha(static_cast<SjCode>(c)) ||
+                         sj_is_zen_digit(static_cast<SjCode>(c)) || (c >= 0x839F && c <= 0x849E));
+  }
+  r.word = word || (r.sets & kSetKa) != 0;
+  return r;
+}
+
+// rejected, for characters outside the user-defined area.
+inline bool rejected_fast(const FormatState& f, const RuleChar& before, const RuleChar& after) {
+  if (f.kzflag && !after.blank) return true;
+  if (!f.khflag && before.half && after.half && !after.blank) return true;
+  if (before.blank) return true;
+  if (before.sets & kSetKm) return true;
+  if (after.sets & (kSetKt | kSetKd)) return true;
+  if (before.word && after.word) return true;
+  if (f.kjflag && before.half && !after.half) return true;
+  if (f.kkflag && !(before.sets & kSetKt) && !(after.sets & kSetKm)) return true;
+  if (before.code == after.code && (before.sets & kSetKu)) return true;
+  return false;
+}
+
+// split_allowed between the characters starting at columns prev and cur.
+inline bool split_allowed_fast(const Context& cx, const RuleChar& before, const RuleChar& after,
+                               int cur) {
+  const FormatState& f = cx.fmt;
+  const bool rej = before.private_code || after.private_code
+                       ? rejected(cx, before.code, after.code)
+                       : rejected_fast(f, before, after);
+  return !rej && !(f.kbflag && after.blank && closing_after_blanks(cx, cur));
+}
+
+int search_fast(Context& cx, int col, int limit) {
+  const FormatState& f = cx.fmt;
+  const OutputLine& L = cx.line;
+  const auto& bits = char_sets(cx);
+  const bool nk = f.nkflag;
+  int cur = col;
+  int prev = line_prev_column(L, cur);
+  RuleChar after = rule_char(f, bits, line_code_at(L, cur, nk));
+  while (cur > L.bindent) {
+    const RuleChar before = rule_char(f, bits, line_code_at(L, prev, nk));
+    if (cur <= limit && split_allowed_fast(cx, before, after, cur))
+      return f.kwflag ? phrase_break(cx, cur, split_allowed) : cur;
+    cur = prev;
+    prev = line_prev_column(L, cur);
+    after = before;
+  }
+  return 0;
 }
 
 }  // namespace
