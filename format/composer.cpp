@@ -168,6 +168,40 @@ void cut_unwrapped(Context& cx) {
   cx.line.continuation = true;
 }
 
+// The column walks of the composer, inline for its own loops.
+// The code at column c (0 at or beyond xpos) and its byte count.
+inline unsigned code_at_column(const OutputLine& L, bool nk, int c, int* bytes) {
+  if (c < 0 || c >= L.xpos) {
+    *bytes = 0;
+    return 0;
+  }
+  const int p = L.colpos[c];
+  const unsigned char b0 = L.buf[p];
+  const unsigned char b1 = p + 1 < L.colpos[L.xpos] ? L.buf[p + 1] : 0;
+  SjChar ch = sj_char_at(b0, b1, nk);
+  *bytes = static_cast<int>(ch.len);
+  return ch.code;
+}
+
+inline int column_before(const OutputLine& L, int c) {
+  if (c <= 0) return c;
+  int p = std::min(c, kColumnCount - 1) - 1;
+  while (p > 0 && L.colpos[p - 1] == L.colpos[p]) --p;
+  return p;
+}
+
+inline int column_after(const OutputLine& L, int c) {
+  if (c >= L.xpos) return L.xpos;
+  int n = c + 1;
+  while (n < L.xpos && L.colpos[n] == L.colpos[c]) ++n;
+  return n;
+}
+
+// has_control_after for a column c < xpos whose character takes len bytes.
+inline bool codes_follow(const OutputLine& L, int c, int len) {
+  return L.colpos[column_after(L, c)] > L.colpos[c] + len;
+}
+
 }  // namespace
 
 void write_columns(Context& cx, int col) {
@@ -178,41 +212,22 @@ void write_columns(Context& cx, int col) {
 }
 
 unsigned char_at_column(const Context& cx, int c, int* bytes) {
-  const OutputLine& L = cx.line;
-  if (c < 0 || c >= L.xpos) {
-    if (bytes) *bytes = 0;
-    return 0;
-  }
-  const int p = L.colpos[c];
-  const unsigned char b0 = L.buf[p];
-  const unsigned char b1 = p + 1 < L.colpos[L.xpos] ? L.buf[p + 1] : 0;
-  SjChar ch = sj_char_at(b0, b1, cx.fmt.nkflag);
-  if (bytes) *bytes = static_cast<int>(ch.len);
-  return ch.code;
+  int len = 0;
+  const unsigned code = code_at_column(cx.line, cx.fmt.nkflag, c, &len);
+  if (bytes) *bytes = len;
+  return code;
 }
 
-int prev_column(const Context& cx, int c) {
-  if (c <= 0) return c;
-  const OutputLine& L = cx.line;
-  int p = std::min(c, kColumnCount - 1) - 1;
-  while (p > 0 && L.colpos[p - 1] == L.colpos[p]) --p;
-  return p;
-}
+int prev_column(const Context& cx, int c) { return column_before(cx.line, c); }
 
-int next_column(const Context& cx, int c) {
-  const OutputLine& L = cx.line;
-  if (c >= L.xpos) return L.xpos;
-  int n = c + 1;
-  while (n < L.xpos && L.colpos[n] == L.colpos[c]) ++n;
-  return n;
-}
+int next_column(const Context& cx, int c) { return column_after(cx.line, c); }
 
 bool has_control_after(const Context& cx, int c) {
   const OutputLine& L = cx.line;
   if (c < 0 || c >= L.xpos) return false;
   int len = 0;
-  char_at_column(cx, c, &len);
-  return L.colpos[next_column(cx, c)] > L.colpos[c] + len;
+  code_at_column(L, cx.fmt.nkflag, c, &len);
+  return codes_follow(L, c, len);
 }
 
 bool line_is_blank(const Context& cx) {
@@ -496,9 +511,11 @@ void put_text_bytes(Context& cx, std::string_view bytes) {
 
 void trim_blanks(Context& cx) {
   OutputLine& L = cx.line;
+  const bool nk = cx.fmt.nkflag;
   while (L.xpos > 0) {
-    const int p = prev_column(cx, L.xpos);
-    if (!is_line_blank_char(char_at_column(cx, p)) || has_control_after(cx, p)) break;
+    const int p = column_before(L, L.xpos);
+    int len = 0;
+    if (!is_line_blank_char(code_at_column(L, nk, p, &len)) || codes_follow(L, p, len)) break;
     L.xpos = p;
   }
 }
@@ -597,13 +614,12 @@ void break_line(Context& cx, int s) {
   // without its leading blanks goes to the scratch area; control bytes
   // after a skipped blank stay with the carried part.
   int k = b;
-  while (k < e && is_carry_blank(char_at_column(cx, k))) {
-    const int nk = next_column(cx, k);
-    if (has_control_after(cx, k)) {
-      int len = 0;
-      char_at_column(cx, k, &len);
-      L.colpos[nk] = static_cast<uint16_t>(L.colpos[k] + len);
-    }
+  for (;;) {
+    if (k >= e) break;
+    int len = 0;
+    if (!is_carry_blank(code_at_column(L, f.nkflag, k, &len))) break;
+    const int nk = column_after(L, k);
+    if (L.colpos[nk] > L.colpos[k] + len) L.colpos[nk] = static_cast<uint16_t>(L.colpos[k] + len);
     k = nk;
   }
   const int n = L.colpos[e] - L.colpos[k];

@@ -1,6 +1,7 @@
 #include "format/fill.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/context.h"
 #include "format/composer.h"
@@ -305,6 +306,50 @@ void skip_blank_lines(Context& cx) {
   }
 }
 
+namespace {
+
+// The peek of next_line_blank, kept recorded (fast layers).  paragraph_ends
+// records the same characters again at once; when that second recording
+// takes at least all of them, it may go on from this one instead of giving
+// them back and reading them anew, and the state is the same.  That holds
+// when the peek stopped at the first or the second character (the second
+// recording takes one or two more) and none of them is a lone lead byte,
+// which read back from the pushback area could pair with the byte after it.
+struct LinePeek {
+  std::array<int, 2> codes{};
+  int count = 0;  // characters kept recorded
+  int taken = 0;  // of them handed on to the second recording
+};
+
+// next_line_blank with the same reads; a line with text whose peek can be
+// kept stays recorded in `peek`, any other given back as next_line_blank
+// gives it back.
+bool peek_next_line_blank(Context& cx, LinePeek& peek) {
+  const bool nk = cx.fmt.nkflag;
+  bool blank = true;
+  int k = 0;
+  bool lone_lead = false;
+  for (;;) {
+    const int c = record_char(cx);
+    if (c == -1 || c == 10) break;
+    if (k < static_cast<int>(peek.codes.size())) peek.codes[k] = c;
+    ++k;
+    if (!nk && c < 0x100 && is_lead(static_cast<unsigned char>(c))) lone_lead = true;
+    if (!is_fill_blank(static_cast<unsigned>(c))) {
+      blank = false;
+      break;
+    }
+  }
+  if (!blank && !lone_lead && k <= static_cast<int>(peek.codes.size())) {
+    peek.count = k;
+    return false;
+  }
+  unread_record(cx);
+  return blank;
+}
+
+}  // namespace
+
 bool paragraph_ends(Context& cx) {
   const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
@@ -312,14 +357,17 @@ bool paragraph_ends(Context& cx) {
   const bool forced =
       f.iiflag >= 2 || (f.iiflag <= 1 && !f.snflag && (f.acflag || f.arflag || f.abflag));
   // 2. A blank line follows.
-  if (next_line_blank(cx)) return true;
+  LinePeek peek;
+  if (fast_layers(cx) ? peek_next_line_blank(cx, peek) : next_line_blank(cx)) return true;
+  // The characters of the next line, the peek's first.
+  auto next = [&cx, &peek] { return peek.taken < peek.count ? peek.codes[peek.taken++] : record_char(cx); };
   // 3. Indentation of the next line.
   const bool level3 = (f.fflag >= 5 && f.aiflag) || f.fflag == 3;
   const bool level4 = (f.fflag >= 5 && f.afflag) || f.fflag == 4;
   const bool rules34 = f.fflag == 3 || f.fflag == 4 || (f.fflag >= 5 && (f.aiflag || f.afflag));
   const int tv = std::max<int>(f.tvalue, 1);
   int n = 0;
-  int c = record_char(cx);
+  int c = next();
   for (;;) {
     if (c == 0x20) {
       n += 1;
@@ -330,11 +378,11 @@ bool paragraph_ends(Context& cx) {
     } else {
       break;
     }
-    c = record_char(cx);
+    c = next();
     if (!(rules34 && !forced)) break;
   }
   const int first = c;
-  const int second = record_char(cx);
+  const int second = next();
   unread_record(cx);
   // 4. A command line.
   if (n == 0 && (first == f.mcmddot || (f.cmddot != 0 && first == f.cmddot))) return true;

@@ -166,10 +166,10 @@ void mark_list(std::array<uint8_t, 0x10000>& bits, std::string_view text, uint8_
   }
 }
 
-const std::array<uint8_t, 0x10000>& char_sets(const Context& cx) {
+// Builds the sets from the list texts in force.
+const std::array<uint8_t, 0x10000>& rebuild_char_sets(const Context& cx) {
   const CharSets& sets = cx.fill.char_sets;
   const FormatState& f = cx.fmt;
-  if (sets.bits && sets.generation == f.lists_generation) return *sets.bits;
   if (!sets.bits) sets.bits = std::make_unique<std::array<uint8_t, 0x10000>>();
   auto& bits = *sets.bits;
   bits.fill(0);
@@ -178,6 +178,14 @@ const std::array<uint8_t, 0x10000>& char_sets(const Context& cx) {
   bits[0] = 0;
   sets.generation = f.lists_generation;
   return bits;
+}
+
+// The sets of the lists in force, rebuilt when a list text has changed.
+inline const std::array<uint8_t, 0x10000>& char_sets(const Context& cx) {
+  const CharSets& sets = cx.fill.char_sets;
+  if (sets.bits && sets.generation == cx.fmt.lists_generation) [[likely]]
+    return *sets.bits;
+  return rebuild_char_sets(cx);
 }
 
 }  // namespace
@@ -319,8 +327,14 @@ bool overflow_splits(Context& cx, unsigned c, int s) {
   }
   if (f.koflag || f.kxflag || L.hangflag || s > f.width) return true;
   const unsigned a = to_ank(static_cast<uint16_t>(c));
-  if (a == 0x20 || a == 0x8640 || a == 9 || a == 0x8140 ||
-      (in_char_list(cx, kSetKt, a) && !in_char_list(cx, kSetKd, a))) {
+  bool closing;  // in ktlist and not in kdlist
+  if (fast_layers(cx)) {
+    const uint8_t sets = a == 0 ? 0 : char_sets(cx)[static_cast<uint16_t>(a)];
+    closing = (sets & (kSetKt | kSetKd)) == kSetKt;
+  } else {
+    closing = in_char_list(cx, kSetKt, a) && !in_char_list(cx, kSetKd, a);
+  }
+  if (a == 0x20 || a == 0x8640 || a == 9 || a == 0x8140 || closing) {
     L.hangflag = true;
     return false;
   }
