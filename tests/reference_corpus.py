@@ -110,6 +110,17 @@ SETS = [
     ("long lines fill 250 aj", "long", ["-f", "-w250", "-aj"]),
     ("utf8 no progress line", "mixed8", ["--utf8", "-/", "-w70"]),
     ("utf8 wl", "ja8", ["--utf8", "-wl60", "-f", "-w40"]),
+    # The break search and the next-line peek of filling: the kinsoku rules
+    # the fast search takes itself or hands to the general tests, and lines
+    # that begin with blanks of every kind, one to four of them, and bullets.
+    ("kb", "mixed", ["-f", "-w60", "-kb"]),
+    ("kw phrase breaks", "ja", ["-f", "-w40", "-kw"]),
+    ("kw kb mixed", "mixed", ["-f", "-w30", "-kw", "-kb"]),
+    ("kw utf8", "ja8", ["--utf8", "-f", "-w40", "-kw"]),
+    ("indented lines", "indented", ["-f", "-w60"]),
+    ("indented lines f3 ai", "indented", ["-f3", "-w60", "-ai"]),
+    ("indented lines f4 af", "indented", ["-f4", "-w50", "-af"]),
+    ("indented lines f5 ai h kh", "indented", ["-f5", "-w60", "-ai", "-h2", "-kh"]),
 ]
 
 
@@ -171,10 +182,24 @@ def joined(lines):
     return out
 
 
+# Line starts put before the lines in turn: blanks of every kind (the
+# one-byte blank, the full-width blank, the two-byte half-width blank, the
+# tab), one to four of them, and bullets of kilist.
+LINE_STARTS = [b"", b" ", b"\x81\x40", b"  ", b"", b"\t ", b"    ", b"\x86\x40",
+               b"\x81\x45 ", b" \x81\x40 ", b"* ", b"\x81\x45"]
+
+
+def indented(lines):
+    out = []
+    for n, line in enumerate(lines):
+        out.append(LINE_STARTS[n % len(LINE_STARTS)] + line if line.strip() else line)
+    return out
+
+
 def make_input(tmp, corpus, name, kind, index, full):
     source = {"ja": "ja-prose.sjis", "mixed": "mixed.sjis", "ja8": "ja-prose.utf8",
               "mixed8": "mixed.utf8", "tabs": "ja-prose.sjis", "cmds": "ja-prose.sjis",
-              "long": "ja-prose.sjis"}[kind]
+              "long": "ja-prose.sjis", "indented": "mixed.sjis"}[kind]
     with open(os.path.join(corpus, source), "rb") as f:
         lines = f.readlines()
     lines = slice_lines(lines, index, full or name.endswith("*"))
@@ -184,6 +209,8 @@ def make_input(tmp, corpus, name, kind, index, full):
         lines = joined(lines)
     elif kind == "cmds":
         lines = with_commands(lines)
+    elif kind == "indented":
+        lines = indented(lines)
     path = os.path.join(tmp, "in%02d.txt" % index)
     with open(path, "wb") as f:
         f.writelines(lines)
