@@ -31,6 +31,10 @@ bool is_line_blank_char(unsigned c) { return c == 0x20 || c == 0x8640 || c == 9 
 bool is_carry_blank(unsigned c) { return sj_is_blank(static_cast<SjCode>(c)); }
 
 void set_expansion_flags(Context& cx) {
+  if (!line_decorations_in_force(cx)) {
+    cx.line.vexpflag = cx.line.wexpflag = false;
+    return;
+  }
   cx.line.vexpflag = decoration_in_force(cx, kDecorV) || decoration_in_force(cx, kDecorQ);
   cx.line.wexpflag = decoration_in_force(cx, kDecorW) || decoration_in_force(cx, kDecorQ) ||
                      decoration_in_force(cx, kDecorH);
@@ -511,6 +515,14 @@ void put_text_bytes(Context& cx, std::string_view bytes) {
 
 void trim_blanks(Context& cx) {
   OutputLine& L = cx.line;
+  // Most lines end in no blank, which the first byte of the last character
+  // shows (a fast layer): the character covering column xpos - 1 starts at
+  // that column's position, and a blank starts with 0x20, 0x09 or the lead
+  // byte 0x81 or 0x86.
+  if (fast_layers(cx) && L.xpos > 0 && L.xpos < kColumnCount) {
+    const unsigned char b = L.buf[L.colpos[L.xpos - 1]];
+    if (b != 0x20 && b != 0x09 && b != 0x81 && b != 0x86) return;
+  }
   const bool nk = cx.fmt.nkflag;
   while (L.xpos > 0) {
     const int p = column_before(L, L.xpos);
@@ -594,7 +606,7 @@ void switch_wrapping(Context& cx, bool wrap_on, int width_cols) {
 }
 
 void put_decoration_starts(Context& cx) {
-  if (!cx.fmt.pnflag) {
+  if (!cx.fmt.pnflag && line_decorations_in_force(cx)) {
     for (DecorKind k : {kDecorA, kDecorW, kDecorV, kDecorQ, kDecorH}) {
       if (!decoration_in_force(cx, k)) continue;
       list_codes(cx, 0, cx.decor.lists[k]);

@@ -137,7 +137,7 @@ void finish_and_begin(Context& cx) {
 void end_body_line(Context& cx) {
   int n = cx.fmt.lflag ? cx.fmt.lvalue + 1 : 1;
   // The end codes of the decorations in force (most lines have none).
-  if (cx.page.ppflag && !cx.line.prefix && !cx.fmt.pnflag) {
+  if (cx.page.ppflag && !cx.line.prefix && !cx.fmt.pnflag && line_decorations_in_force(cx)) {
     for (int kind : {kDecorA, kDecorW, kDecorV, kDecorQ, kDecorH}) {
       if (cx.decor.lists[kind]) write_end_codes(cx, kind);
     }
@@ -265,13 +265,6 @@ void complete_last_page(Context& cx) {
 bool page_input_started(Context& cx) {
   return cx.page.input_started || cx.drv.processing || cx.drv.input_files_opened > 0;
 }
-
-int page_lineno(const Context& cx) { return cx.page.lineno; }
-bool page_top(const Context& cx) { return cx.page.top_of_page; }
-bool page_full(const Context& cx) { return cx.page.page_full; }
-bool page_linespaced(const Context& cx) { return cx.page.linespaced != 0; }
-bool page_output_enabled(const Context& cx) { return cx.page.ppflag; }
-bool header_footer_changed(const Context& cx) { return cx.page.hf_changed; }
 
 void page_count_extra_line(Context& cx) { ++cx.page.lineno; }
 

@@ -62,12 +62,20 @@ void complete_last_page(Context& cx);
 
 // --- The page as the output line composer asks it ---
 
-int page_lineno(const Context& cx);            // line number of the next body line
-bool page_top(const Context& cx);              // the page just became full
-bool page_full(const Context& cx);             // the next body line starts a new page
-bool page_linespaced(const Context& cx);       // blank lines are dropped after `sp`
-bool page_output_enabled(const Context& cx);   // the page is inside the `pp` range
-bool header_footer_changed(const Context& cx); // `ph` or `pf` since the last page break
+// Asked for every output line; templates only so that they inline where the
+// run context is complete (C is always Context).
+template <typename C>  // line number of the next body line
+inline int page_lineno(const C& cx) { return cx.page.lineno; }
+template <typename C>  // the page just became full
+inline bool page_top(const C& cx) { return cx.page.top_of_page; }
+template <typename C>  // the next body line starts a new page
+inline bool page_full(const C& cx) { return cx.page.page_full; }
+template <typename C>  // blank lines are dropped after `sp`
+inline bool page_linespaced(const C& cx) { return cx.page.linespaced != 0; }
+template <typename C>  // the page is inside the `pp` range
+inline bool page_output_enabled(const C& cx) { return cx.page.ppflag; }
+template <typename C>  // `ph` or `pf` since the last page break
+inline bool header_footer_changed(const C& cx) { return cx.page.hf_changed; }
 // `pv` 3: a vertically widened line counts as two lines of the page.
 void page_count_extra_line(Context& cx);
 // Counts consecutive blank lines written; a line with text ends the `sp` spacing.

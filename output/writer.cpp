@@ -49,6 +49,12 @@ inline void raw_byte(Context& cx, unsigned char b) {
 
 bool jis_shift(const Context& cx) { return has_code(cx, kListk); }
 
+// Whether send_first_codes has anything to do (asked inline on the path of
+// every line; send_first_codes asks the same).
+inline bool first_codes_due(const Context& cx) {
+  return cx.out.first_output && has_code(cx, kListr);
+}
+
 // The codes of a type list as written by a code write, or nothing.
 std::string_view list_bytes(Context& cx, TypeList which) {
   list_codes(cx, 0, type_list(cx, which));
@@ -398,6 +404,13 @@ void write_raw(Context& cx, std::string_view bytes) {
 void write_codes(Context& cx, int type_list) {
   if (cx.fmt.pnflag) return;
   if (type_list != kListr && type_list != kListR) send_first_codes(cx);
+  if (!has_code(cx, static_cast<TypeList>(type_list))) {
+    // No code (the R list of most lines): what listing and writing nothing
+    // leaves, an empty code buffer and no lead byte waiting.
+    clear_code_buffer(cx);
+    if (cx.out.utf8) cx.out.utf8->settle(output_stream(cx));
+    return;
+  }
   write_raw(cx, list_bytes(cx, static_cast<TypeList>(type_list)));
 }
 
@@ -430,9 +443,10 @@ void write_code_bytes(Context& cx, std::string_view bytes) {
 }
 
 void write_line_part(Context& cx, std::string_view bytes, bool continuation) {
-  send_first_codes(cx);
+  if (first_codes_due(cx)) send_first_codes(cx);
   size_t blanks = 0;
-  if (!continuation) {
+  // Without a leading blank every conversion below writes nothing.
+  if (!continuation && !bytes.empty() && bytes[0] == ' ') {
     while (blanks < bytes.size() && bytes[blanks] == ' ') ++blanks;
     int rest = static_cast<int>(blanks);
     if (cx.fmt.sflag && cx.fmt.svalue > 0) {
@@ -470,14 +484,17 @@ void end_output_line(Context& cx) {
   // A line that the byte limit has just ended still gets its own line end:
   // dropping it would join the overflowing byte to the next line.
   cx.out.forced_end = false;
-  send_first_codes(cx);
+  if (first_codes_due(cx)) send_first_codes(cx);
   if (has_code(cx, kListL) && !cx.fmt.pnflag) {
     // A printer's own line end is not a line of the screen pager.
     write_raw(cx, list_bytes(cx, kListL));
     return;
   }
-  if (!cx.fmt.nrflag && !cx.fmt.bflag) raw_byte(cx, 0x0D);
-  raw_byte(cx, 0x0A);
+  // raw_byte for each of the two bytes: nothing waits after the first.
+  Stream& s = output_stream(cx);
+  if (cx.out.utf8) cx.out.utf8->settle(s);
+  if (!cx.fmt.nrflag && !cx.fmt.bflag) s.put_byte(0x0D);
+  s.put_byte(0x0A);
   pager_step(cx);
 }
 

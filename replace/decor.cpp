@@ -277,9 +277,7 @@ namespace {
 inline bool history_plain(const Context& cx) {
   const DecorState& d = cx.decor;
   if (!fast_layers(cx) || !d.history_trivial) return false;
-  uintptr_t in_force = 0;  // the heads ORed together, without a branch per kind
-  for (const CodeList& l : d.lists) in_force |= reinterpret_cast<uintptr_t>(l.get());
-  return in_force == 0;
+  return !line_decorations_in_force(cx) && !d.lists[kDecorF];
 }
 
 // What history_trivial says, found by looking at the history.
@@ -327,7 +325,10 @@ void restore_after_break(Context& cx) {
 void reset_history(Context& cx) {
   DecorState& d = cx.decor;
   if (history_plain(cx)) {
-    for (int k = 0; k < kDecorCount; ++k) d.history[k][0].column = static_cast<int16_t>(cx.line.xpos);
+    const auto x = static_cast<int16_t>(cx.line.xpos);
+    static_assert(kDecorCount == 6);
+    d.history[0][0].column = d.history[1][0].column = d.history[2][0].column = x;
+    d.history[3][0].column = d.history[4][0].column = d.history[5][0].column = x;
     return;
   }
   for (int k = 0; k < kDecorCount; ++k) {

@@ -116,6 +116,18 @@ inline bool decoration_in_force(const C& cx, DecorKind kind) {
   return cx.decor.lists[kind] != nullptr;
 }
 
+// Whether a decoration of any of the kinds a w v q h (those of the text
+// line, f being the page's) is in force; asked for every output line, so the
+// five heads are ORed together without a branch per kind.
+template <typename C>
+inline bool line_decorations_in_force(const C& cx) {
+  const auto& l = cx.decor.lists;
+  static_assert(kDecorA == 0 && kDecorH == 4 && kDecorF == 5);
+  return (reinterpret_cast<uintptr_t>(l[0].get()) | reinterpret_cast<uintptr_t>(l[1].get()) |
+          reinterpret_cast<uintptr_t>(l[2].get()) | reinterpret_cast<uintptr_t>(l[3].get()) |
+          reinterpret_cast<uintptr_t>(l[4].get())) != 0;
+}
+
 // Updates the decoration lists for a typed definition being applied; repl is
 // the replacement to use (expanded when it was).  Records the change.
 void apply_decoration(Context& cx, const CodeCopy& def);
