@@ -54,8 +54,8 @@ struct FormatState {
   // kb (the strict style): a blank of the source does not let a character
   // of ktlist or kdlist begin the next line.  Outside the mode block.
   int16_t kbflag = 0;
-  // kw: a split inside Japanese text moves back to the nearest phrase
-  // boundary within kwvalue columns (0: 3/10 of the width, at most 12).
+  // kw: a split inside Japanese text may move back to a phrase boundary or
+  // word edge within kwvalue columns (0: 3/10 of the width, at most 12).
   // Outside the mode block.
   int16_t kwflag = 0;
   int16_t kwvalue = 0;

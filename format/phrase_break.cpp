@@ -20,9 +20,8 @@ constexpr size_t kLookAhead = 2 * kPhraseContext;
 // Columns of context kept left of the farthest candidate: three characters
 // of up to two columns each.
 constexpr int kLeftContextCols = 2 * static_cast<int>(kPhraseContext);
-// The automatic reach: three tenths of the width, at most 12 columns.  On
-// the corpus of technical prose this keeps nineteen of twenty breaks out of
-// words at 40 columns while the lines stay nine tenths full.
+// The automatic reach: three tenths of the width, at most 12 columns; the
+// cost of the columns (below) decides how far within it a split moves.
 constexpr int kAutoReachTenths = 3;
 constexpr int kMaxAutoReach = 12;
 
@@ -54,6 +53,185 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n) {
   }
   for (size_t i = k; i-- > 0;) unread_char(cx, got[i]);
   return m;
+}
+
+
+// What kind of character a code is, for the word edges the model misses.
+enum class CharKind { kHiragana, kKatakana, kKanji, kLatin, kOpening, kClosing, kOther };
+
+CharKind kind_of(uint16_t c) {
+  if (c >= 0x829F && c <= 0x82F1) return CharKind::kHiragana;
+  if ((c >= 0x8340 && c <= 0x8396) || c == 0x815B || (c >= 0xA6 && c <= 0xDF))
+    return CharKind::kKatakana;
+  if (c >= 0x889F || c == 0x8158 || c == 0x8159) return CharKind::kKanji;  // and 々 〆
+  if ((c < 0x80 && is_alnum_byte(static_cast<unsigned char>(c))) ||
+      sj_is_zen_alpha(static_cast<SjCode>(c)) || sj_is_zen_digit(static_cast<SjCode>(c)))
+    return CharKind::kLatin;
+  switch (c) {
+    case '(': case '[': case '{': case 0xA2:
+    case 0x8165: case 0x8167: case 0x8169: case 0x816B: case 0x816D:
+    case 0x816F: case 0x8171: case 0x8173: case 0x8175: case 0x8177: case 0x8179:
+      return CharKind::kOpening;
+    case ')': case ']': case '}': case 0xA3:
+    case 0x8166: case 0x8168: case 0x816A: case 0x816C: case 0x816E:
+    case 0x8170: case 0x8172: case 0x8174: case 0x8176: case 0x8178: case 0x817A:
+      return CharKind::kClosing;
+    default:
+      return CharKind::kOther;
+  }
+}
+
+// How bad a split at a candidate is, in hundredths: about the chance that
+// it falls inside a word plus the chance that it falls inside a phrase.
+constexpr int kSplitClean = 0;          // a word space
+constexpr int kSplitWordEdge = 5;       // a word edge that starts a new phrase
+constexpr int kSplitLikelyEdge = 10;    // one that does so nearly always
+constexpr int kSplitInPhrase = 100;     // between words of one phrase
+constexpr int kSplitInWord = 200;       // inside a word
+
+// The cost of the columns a split gives up, against the badness above
+// times the width: moving back one full-width character must save 2 × 320
+// / width hundredths (32 at 20 columns, 16 at 40), so the loss allowed
+// grows with the width and the lines stay about nine tenths full at every
+// width.
+constexpr int kColumnCost = 320;
+
+// Scores of the model above which a boundary is firm and sure.
+constexpr int kFirmScore = 2000;
+constexpr int kSureScore = 6000;
+// Below its threshold the model's score still tells a little: just below
+// it a split falls inside a word or phrase about half of the time.
+constexpr int kNearScore = -2000;
+
+int score_badness(int score) { return score >= kNearScore ? 60 : 160; }
+
+// A few characters in a row, zero-padded.
+using Seq = std::array<uint16_t, 3>;
+
+bool starts_with(std::span<const uint16_t> text, size_t j, const Seq& seq) {
+  for (size_t k = 0; k < seq.size() && seq[k] != 0; ++k)
+    if (j + k >= text.size() || text[j + k] != seq[k]) return false;
+  return true;
+}
+
+template <size_t N>
+bool starts_with_any(std::span<const uint16_t> text, size_t j, const Seq (&seqs)[N]) {
+  return std::any_of(std::begin(seqs), std::end(seqs),
+                     [&](const Seq& q) { return starts_with(text, j, q); });
+}
+
+// Nouns that only follow a verb or a modifier, and the phrase before them
+// keeps them: こと ため もの とき うち ところ よう はず わけ.
+constexpr Seq kFormalNouns[] = {
+    {0x82B1, 0x82C6}, {0x82BD, 0x82DF}, {0x82E0, 0x82CC}, {0x82C6, 0x82AB}, {0x82A4, 0x82BF},
+    {0x82C6, 0x82B1, 0x82EB}, {0x82E6, 0x82A4}, {0x82CD, 0x82B8}, {0x82ED, 0x82AF},
+};
+// Particles of several characters that start with に or と, as the rest
+// after it: に よっ よる より 対し 対す つい おい おけ 関し 関す とっ わた;
+// と して いう いっ 共に とも.
+constexpr uint16_t kNi = 0x82C9, kTo = 0x82C6;
+constexpr Seq kAfterNi[] = {
+    {0x82E6, 0x82C1}, {0x82E6, 0x82E9}, {0x82E6, 0x82E8}, {0x91CE, 0x82B5}, {0x91CE, 0x82B7},
+    {0x82C2, 0x82A2}, {0x82A8, 0x82A2}, {0x82A8, 0x82AF}, {0x8AD6, 0x82B5}, {0x8AD6, 0x82B7},
+    {0x82C6, 0x82C1}, {0x82ED, 0x82BD},
+};
+constexpr Seq kAfterTo[] = {
+    {0x82B5, 0x82C4}, {0x82A2, 0x82A4}, {0x82A2, 0x82C1}, {0x8BA4, 0x82C9}, {0x82C6, 0x82E0},
+};
+// The verb する (and できる) after a noun of two kanji or katakana: する
+// され させ して した しま しな し、 でき.
+constexpr Seq kSuru[] = {
+    {0x82B7, 0x82E9}, {0x82B3, 0x82EA}, {0x82B3, 0x82B9}, {0x82B5, 0x82C4}, {0x82B5, 0x82BD},
+    {0x82B5, 0x82DC}, {0x82B5, 0x82C8}, {0x82B5, 0x8141}, {0x82C5, 0x82AB},
+};
+// Kanji that end a word in katakana as a suffix rather than start a new one:
+// 名上中内値時数以版用間化群付先等毎側後引.
+constexpr uint16_t kKanjiSuffixes[] = {
+    0x96BC, 0x8FE3, 0x9286, 0x93E0, 0x926C, 0x8E9E, 0x9094, 0x88C8, 0x94C5, 0x9770,
+    0x8AD4, 0x89BB, 0x8C51, 0x9574, 0x90E6, 0x9399, 0x9688, 0x91A4, 0x8CE3, 0x88F8,
+};
+
+// A boundary the model finds.  Between two hiragana it may still split a
+// phrase (a verb from its endings, a noun from the phrase it ends); next
+// to any other kind of character it nearly never does.  Before a formal
+// noun, and inside a particle of several characters, it always does.  (The
+// badness of each kind is about its share of bad splits in technical prose.)
+int model_boundary_badness(std::span<const uint16_t> text, size_t j, int score) {
+  if (starts_with_any(text, j, kFormalNouns)) return kSplitInPhrase;
+  if (text[j - 1] == kNi && starts_with_any(text, j, kAfterNi)) return kSplitInWord;
+  if (text[j - 1] == kTo && starts_with_any(text, j, kAfterTo)) return kSplitInWord;
+  const CharKind before = kind_of(text[j - 1]), after = kind_of(text[j]);
+  if (before == CharKind::kHiragana && after == CharKind::kHiragana)
+    return score >= kSureScore ? 15 : score >= kFirmScore ? 50 : 70;
+  if (before == CharKind::kHiragana && after == CharKind::kKanji)
+    return score >= kFirmScore ? 5 : 30;
+  return 2;
+}
+
+// A split inside a run of kanji: words of two kanji make most compounds,
+// so a run of four parts in the middle, and one of five after its second.
+int kanji_run_badness(std::span<const uint16_t> text, size_t j) {
+  auto kanji = [&](size_t k) { return kind_of(text[k]) == CharKind::kKanji; };
+  if (j < 2 || j + 2 >= text.size() || !kanji(j - 2) || !kanji(j + 1)) return kSplitInWord;
+  const bool two_left = j == 2 || !kanji(j - 3);
+  if (!two_left) return kSplitInWord;
+  if (!kanji(j + 2)) return kSplitLikelyEdge;
+  return j + 3 < text.size() && !kanji(j + 3) ? 50 : kSplitInWord;
+}
+
+// Word edges that the model (which looks for phrases) scores below its
+// threshold, found from the kinds of the characters around them.  Never
+// inside a run of katakana or of Western letters.
+int edge_badness(std::span<const uint16_t> text, size_t j) {
+  const CharKind before = kind_of(text[j - 1]), after = kind_of(text[j]);
+  // Whether the two characters before the split are of the same kind: a
+  // word of two kanji or katakana, not the stem of a verb.
+  const bool word_before = j >= 2 && kind_of(text[j - 2]) == before;
+  switch (after) {
+    case CharKind::kOpening:
+      return before == CharKind::kOpening ? kSplitInWord : kSplitWordEdge;
+    case CharKind::kKatakana:
+      return before == CharKind::kKatakana ? kSplitInWord
+             : before == CharKind::kOther  ? kSplitInWord
+                                           : kSplitWordEdge;
+    case CharKind::kLatin:
+      return before == CharKind::kHiragana || before == CharKind::kKatakana ||
+                     before == CharKind::kKanji
+                 ? kSplitWordEdge
+                 : kSplitInWord;
+    case CharKind::kKanji:
+      if (before == CharKind::kKanji) return kanji_run_badness(text, j);
+      if (before == CharKind::kKatakana &&
+          std::find(std::begin(kKanjiSuffixes), std::end(kKanjiSuffixes), text[j]) ==
+              std::end(kKanjiSuffixes))
+        return kSplitLikelyEdge;
+      return before == CharKind::kClosing ? kSplitLikelyEdge : kSplitInWord;
+    case CharKind::kHiragana:
+      if ((before == CharKind::kKanji || before == CharKind::kKatakana) && word_before)
+        return starts_with_any(text, j, kSuru) ? kSplitWordEdge : kSplitInPhrase;
+      return before == CharKind::kLatin ? kSplitInPhrase : kSplitInWord;
+    default:
+      return kSplitInWord;
+  }
+}
+
+// A split at a word space between Japanese and Western text: clean, unless
+// what follows the blanks is hiragana, the particle or ending of the word
+// before them.
+int blank_badness(std::span<const uint16_t> text, size_t j) {
+  size_t k = j;
+  while (k < text.size() && sj_is_blank(static_cast<SjCode>(text[k]))) ++k;
+  return k < text.size() && kind_of(text[k]) == CharKind::kHiragana ? kSplitInPhrase
+                                                                    : kSplitClean;
+}
+
+// How bad a split before text[j] is.
+int split_badness(std::span<const uint16_t> text, size_t j) {
+  if (sj_is_blank(static_cast<SjCode>(text[j]))) return blank_badness(text, j);
+  const int score = phrase_score(text, j);
+  if (score == kNoPhraseBoundary) return kSplitInWord + kSplitInPhrase;
+  if (score > 0) return model_boundary_badness(text, j, score);
+  return std::min(score_badness(score), edge_badness(text, j));
 }
 
 }  // namespace
@@ -90,10 +268,18 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     return !is_japanese(text[j - 1]) && (k == n || !is_japanese(text[k]));
   };
   if (western(ib)) return b;
-  // The nearest allowed boundary at or left of b.
+  // The candidate of least cost: its badness against the columns it gives
+  // up, both scaled to the width.
+  int best = b;
+  long best_cost = 0;
   for (size_t j = ib; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j) {
     if (j != ib && !allowed(cx, column[j - 1], column[j])) continue;
-    if (western(j) || is_phrase_boundary(window, j)) return column[j];
+    const int badness = western(j) ? kSplitClean : split_badness(window, j);
+    const long cost = long{badness} * cx.fmt.width + long{kColumnCost} * (b - column[j]);
+    if (j == ib || cost < best_cost) {
+      best = column[j];
+      best_cost = cost;
+    }
   }
-  return b;
+  return best;
 }

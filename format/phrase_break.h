@@ -1,9 +1,13 @@
 // Phrase breaking (command kw): a split that the kinsoku rules chose inside
-// Japanese text moves back to the nearest phrase boundary, when one lies
-// within reach and the rules allow a split there too.  The boundaries come
-// from the phrase model (phrase/), which looks at three characters on each
-// side of a candidate: the output line holds them, and the few characters
-// the input has next when the candidate lies at the end of the line.
+// Japanese text may move back, within reach, to a split the rules allow
+// too.  Of these candidates (the kinsoku point among them) the one of least
+// cost is taken: how likely it falls inside a word or a phrase, judged by
+// the phrase model (phrase/) and by the kinds of the characters around it
+// (word edges the model scores below its threshold, such as the one between
+// a noun of two kanji and する), against the columns it gives up.  The
+// decision looks at three characters on each side of a candidate: the
+// output line holds them, and the few characters the input has next when
+// the candidate lies at the end of the line.
 #pragma once
 
 struct Context;
@@ -19,6 +23,6 @@ int phrase_reach(const FormatState& f);
 
 // The split column to use instead of b, the one the rules chose (b is
 // greater than bindent); b itself when b is no split inside Japanese text
-// or no allowed phrase boundary lies within reach.  Reads ahead in the input
+// or no allowed candidate within reach costs less.  Reads ahead in the input
 // and gives back what it read.
 int phrase_break(Context& cx, int b, SplitAllowed allowed);
