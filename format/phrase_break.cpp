@@ -248,8 +248,8 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // of the line, then what the input has next.
   int start = b;
   while (start > L.bindent && start > b - reach - kLeftContextCols) start = prev_column(cx, start);
-  std::array<uint16_t, kColumnCount + kLookAhead> text{};
-  std::array<int16_t, kColumnCount> column{};
+  std::array<uint16_t, kColumnCount + kLookAhead> text;  // filled up to n
+  std::array<int16_t, kColumnCount> column;
   size_t n = 0, ib = 0;
   for (int c = start; c < L.xpos; c = next_column(cx, c)) {
     if (c == b) ib = n;
@@ -273,6 +273,8 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   int best = b;
   long best_cost = 0;
   for (size_t j = ib; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j) {
+    // No candidate farther left can cost less than the columns alone.
+    if (j != ib && long{kColumnCost} * (b - column[j]) >= best_cost) break;
     if (j != ib && !allowed(cx, column[j - 1], column[j])) continue;
     const int badness = western(j) ? kSplitClean : split_badness(window, j);
     const long cost = long{badness} * cx.fmt.width + long{kColumnCost} * (b - column[j]);
