@@ -26,6 +26,7 @@
 #include "system/pager.h"
 #include "system/interrupt.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 #include "system/progress.h"
 
 DriverState::DriverState() = default;
@@ -102,6 +103,8 @@ void start_up(Context& cx, std::string_view program_path) {
   // context for the reference path (the fuzz target) keeps it so.
   std::optional<std::string> reference = cx.sys.get_env("KOB_REFERENCE");
   if (reference && !reference->empty() && *reference != "0") cx.drv.fast = false;
+  // The UTF-8 platform's loop over plain characters is a fast layer too.
+  if (cx.text_code != nullptr) cx.text_code->codec().use_fast_layers(cx.drv.fast);
   install_break_handling(cx);
   output_to_standard(cx);
   switch_input(cx, &cx.sys.std_in(), "(input)");

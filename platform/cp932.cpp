@@ -12,10 +12,14 @@ using namespace cp932_detail;
 void Cp932Codes::build() {
   codes_ = std::make_unique<uint16_t[]>(0x10000);
   std::fill_n(codes_.get(), 0x10000, kNone);
+  // Codes are entered in ascending order, the order of the sorted list of
+  // codes not chosen: one walk along that list tells which to leave out.
+  const uint16_t* not_chosen = std::begin(kCp932NotChosen);
   auto enter = [&](uint16_t code) {
     const uint32_t c = cp932_character(code);
     if (c == kNoCharacter) return;
-    if (std::binary_search(std::begin(kCp932NotChosen), std::end(kCp932NotChosen), code)) return;
+    while (not_chosen != std::end(kCp932NotChosen) && *not_chosen < code) ++not_chosen;
+    if (not_chosen != std::end(kCp932NotChosen) && *not_chosen == code) return;
     codes_[c] = code;
   };
   for (unsigned b = 0; b < 0x100; ++b) enter(static_cast<uint16_t>(b));

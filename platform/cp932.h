@@ -48,6 +48,12 @@ class Cp932Codes {
     if (!codes_) build();
     return codes_[code_point];
   }
+  // The codes of the Basic Multilingual Plane by code point, for loops that
+  // look up many characters.
+  const uint16_t* table() {
+    if (!codes_) build();
+    return codes_.get();
+  }
 
  private:
   void build();

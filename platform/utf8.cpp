@@ -3,6 +3,8 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,14 +77,27 @@ class Utf8ReadBackend : public ForwardingBackend {
       : ForwardingBackend(source), owner_(owner), keep_(std::move(keep)), name_(std::move(name)) {}
 
   long read(char* buf, size_t n) override {
-    while (pos_ >= out_.size()) {
-      long r = convert_next();
+    for (;;) {
+      if (pos_ < out_size_) {
+        size_t k = std::min(n, out_size_ - pos_);
+        std::memcpy(buf, out_.data() + pos_, k);
+        pos_ += k;
+        return static_cast<long>(k);
+      }
+      std::string_view piece;
+      long r = next_piece(piece);
       if (r <= 0) return r;
+      // A piece whose CP932 bytes are sure to fit goes straight into the
+      // caller's buffer; the bytes delivered are the same.
+      if (2 * piece.size() <= n) {
+        size_t k = convert_piece(piece, buf);
+        if (k > 0) return static_cast<long>(k);
+        continue;
+      }
+      if (out_.size() < 2 * piece.size()) out_.resize(2 * piece.size());
+      out_size_ = convert_piece(piece, out_.data());
+      pos_ = 0;
     }
-    size_t k = std::min(n, out_.size() - pos_);
-    std::memcpy(buf, out_.data() + pos_, k);
-    pos_ += k;
-    return static_cast<long>(k);
   }
   long long tell() override {
     long long t = source_.tell();
@@ -90,10 +105,9 @@ class Utf8ReadBackend : public ForwardingBackend {
   }
 
  private:
-  // 1 when a piece was converted, else what the source's read gave.
-  long convert_next() {
-    out_.clear();
-    pos_ = 0;
+  // The next piece of the source, a line or a part of a long one: 1 when
+  // there is one, else what the source's read gave.
+  long next_piece(std::string_view& piece) {
     size_t end;
     for (;;) {
       size_t lf = in_.find('\n', ipos_);
@@ -127,18 +141,24 @@ class Utf8ReadBackend : public ForwardingBackend {
         return r;
       }
     }
-    std::string_view piece(in_.data() + ipos_, end - ipos_);
+    piece = std::string_view(in_.data() + ipos_, end - ipos_);
     ipos_ = end;
     if (first_) {
       first_ = false;
       if (piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);  // a byte-order mark
     }
+    return 1;
+  }
+
+  // Converts a piece into out (room for twice its bytes), its first problem
+  // reported with the line of the source: the count of CP932 bytes.
+  size_t convert_piece(std::string_view piece, char* out) {
     Utf8Codec::Problem problem;
-    owner_.codec().to_cp932(piece, out_, problem);
+    const size_t n = owner_.codec().to_cp932(piece, out, problem);
     ++line_;
     if (problem.any) owner_.report(name_, line_, problem.message);
     if (piece.empty() || piece.back() != '\n') --line_;  // the line goes on in the next piece
-    return 1;
+    return n;
   }
 
   // Where a long line without a line feed is cut: before a sequence that
@@ -161,8 +181,8 @@ class Utf8ReadBackend : public ForwardingBackend {
   std::string name_;
   std::string in_;   // UTF-8 bytes read and not yet converted from ipos_ on
   size_t ipos_ = 0;
-  std::string out_;  // CP932 bytes of the converted piece, delivered from pos_ on
-  size_t pos_ = 0;
+  std::string out_;  // CP932 bytes of a converted piece, delivered from pos_ to out_size_
+  size_t pos_ = 0, out_size_ = 0;
   long line_ = 0;    // lines of the source converted so far
   bool at_end_ = false, first_ = true;
 };
@@ -556,27 +576,138 @@ uint16_t Utf8Codec::marker(std::string_view original, Problem& problem) {
 }
 
 void Utf8Codec::to_cp932(std::string_view s, std::string& out, Problem& problem) {
+  // Each byte of the text gives at most two bytes (a marker for a byte that
+  // is no UTF-8); the string is cut to what was written at the end.
   const size_t start = out.size();
+  out.resize(start + 2 * s.size());
+  out.resize(start + to_cp932(s, out.data() + start, problem));
+}
+
+size_t Utf8Codec::to_cp932(std::string_view s, char* out, Problem& problem) {
   const Problem before = problem;
-  if (convert(s, out, problem, false)) return;
+  size_t n = convert(s, out, problem, false);
+  if (n != kUnclean) return n;
   // A character the converter would write as a look-alike (the yen sign as
   // a backslash, the wave dash as the full-width tilde) would not come back
   // as itself: such characters travel as markers too.  The text is taken
   // again so that markers are handed out in the same order as when the
   // look-alikes are found only after a first conversion.
-  out.resize(start);
   problem = before;
-  convert(s, out, problem, true);
+  return convert(s, out, problem, true);
 }
 
-bool Utf8Codec::convert(std::string_view s, std::string& out, Problem& problem,
-                        bool look_alikes) {
+namespace {
+
+// What the plain loop does with the first byte of a character: a sequence
+// of two bytes, or of three whose code point is at least U+1000 and lies
+// outside the surrogates and the private use area U+E000-U+EFFF (first
+// bytes 0xE1-0xEC and 0xEF), is looked up; anything else is left to the
+// caller.
+enum class PlainLead : unsigned char { kLeft, kTwo, kThree };
+
+constexpr std::array<PlainLead, 256> make_plain_leads() {
+  std::array<PlainLead, 256> t{};
+  for (unsigned b = 0xC2; b <= 0xDF; ++b) t[b] = PlainLead::kTwo;
+  for (unsigned b = 0xE1; b <= 0xEC; ++b) t[b] = PlainLead::kThree;
+  t[0xEF] = PlainLead::kThree;
+  return t;
+}
+
+constexpr std::array<PlainLead, 256> kPlainLeads = make_plain_leads();
+
+}  // namespace
+
+size_t Utf8Codec::take_plain(std::string_view utf8, char* out, size_t& written) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  char* o = out;
+  p = take_plain(p, end, o);
+  written = static_cast<size_t>(o - out);
+  return static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(utf8.data()));
+}
+
+namespace {
+
+// Four bytes as a number, the first the lowest.
+inline uint32_t load_le32(const unsigned char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  } else {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  }
+}
+
+// Writes a code of one or two bytes at o: the byte after o.
+inline char* put_code_bytes(char* o, uint16_t code) {
+  if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+  *o++ = static_cast<char>(code & 0xFF);
+  return o;
+}
+
+// One character at p, when the plain loop covers it, with every check:
+// false when it does not (the bytes are left).
+inline bool take_one_plain(const unsigned char*& p, const unsigned char* end, char*& o,
+                           const uint16_t* codes) {
+  if (*p < 0x80) {
+    *o++ = static_cast<char>(*p++);
+    return true;
+  }
+  uint32_t cp;
+  size_t n;
+  const PlainLead lead = kPlainLeads[*p];
+  if (lead == PlainLead::kThree) {
+    if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+    cp = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    n = 3;
+  } else if (lead == PlainLead::kTwo) {
+    if (end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+    cp = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    n = 2;
+  } else {
+    return false;
+  }
+  const uint16_t code = codes[cp];
+  if (code >= Cp932Codes::kLookAlike) return false;  // a marker or a look-alike
+  o = put_code_bytes(o, code);
+  p += n;
+  return true;
+}
+
+}  // namespace
+
+const unsigned char* Utf8Codec::take_plain(const unsigned char* p, const unsigned char* end,
+                                           char*& out) {
+  char* o = out;
+  const uint16_t* codes = nullptr;  // asked for at the first byte that is no ASCII
+  for (;;) {
+    while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);  // ASCII is itself
+    if (p == end) break;
+    if (codes == nullptr) codes = codes_.table();
+    // Japanese text is runs of three-byte sequences: while four bytes are
+    // left, one load tells the first byte's form and both continuation
+    // bytes.  The first bytes 0xE0, 0xED and 0xEE (code points below
+    // U+1000, U+D000-U+DFFF, U+E000-U+EFFF) are left to the checked step.
+    while (end - p >= 4) {
+      const uint32_t w = load_le32(p);
+      if ((w & 0xC0C0F0u) != 0x8080E0u) break;
+      const uint32_t cp = (w & 0x0Fu) << 12 | (w & 0x3F00u) >> 2 | (w >> 16 & 0x3Fu);
+      if (cp - 0x1000u >= 0xC000u && cp < 0xF000u) break;
+      const uint16_t code = codes[cp];
+      if (code >= Cp932Codes::kLookAlike) break;
+      o = put_code_bytes(o, code);
+      p += 3;
+    }
+    if (p == end || !take_one_plain(p, end, o, codes)) break;
+  }
+  out = o;
+  return p;
+}
+
+size_t Utf8Codec::convert(std::string_view s, char* out, Problem& problem, bool look_alikes) {
   bool clean = true;
-  // Each byte of the text gives at most two bytes (a marker for a byte that
-  // is no UTF-8); the string is cut to what was written at the end.
-  const size_t start = out.size();
-  out.resize(start + 2 * s.size());
-  char* o = out.data() + start;
+  char* o = out;
   auto put = [&o](uint16_t code) {
     if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
     *o++ = static_cast<char>(code & 0xFF);
@@ -584,6 +715,12 @@ bool Utf8Codec::convert(std::string_view s, std::string& out, Problem& problem,
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
   while (p < end) {
+    if (fast_) {
+      // The characters that need no marker and have no fault, in a loop of
+      // their own; the rest here, one by one.
+      p = take_plain(p, end, o);
+      if (p == end) break;
+    }
     if (*p < 0x80) {  // ASCII is itself
       *o++ = static_cast<char>(*p++);
       continue;
@@ -625,8 +762,7 @@ bool Utf8Codec::convert(std::string_view s, std::string& out, Problem& problem,
     }
     p += n;
   }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return clean;
+  return clean ? static_cast<size_t>(o - out) : kUnclean;
 }
 
 std::string Utf8Codec::to_cp932(std::string_view utf8) {
@@ -673,19 +809,17 @@ void Utf8Codec::put_code(Stream& s, uint16_t code) const {
   for (size_t k = 0; k < n; ++k) s.put_byte(static_cast<unsigned char>(buf[k]));
 }
 
-namespace {
-
-constexpr int kLeadRows = 60, kTrailColumns = 189;
-constexpr int lead_row(unsigned char lead) { return lead < 0xE0 ? lead - 0x81 : lead - 0xE0 + 31; }
-
-}  // namespace
-
 void Utf8Writer::make_forms() {
-  forms_ = std::make_unique<Form[]>(kLeadRows * kTrailColumns);
+  // A row of all 256 second bytes for each lead byte, so that the loop
+  // needs no test of the trail byte: one that is no trail has count 0.
+  forms_ = std::make_unique<Form[]>(cp932_detail::kCp932Leads * 256);
+  int row = 0;
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     if (!is_lead(static_cast<unsigned char>(lead))) continue;
-    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      Form& f = forms_[lead_row(static_cast<unsigned char>(lead)) * kTrailColumns + (trail - 0x40)];
+    Form* forms = &forms_[static_cast<size_t>(row++) * 256];
+    rows_[lead] = forms;
+    for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+      Form& f = forms[trail];
       const auto code = static_cast<uint16_t>(lead << 8 | trail);
       if (!is_trail(static_cast<unsigned char>(trail)) || (code >= 0xF040 && code <= 0xF9FC)) {
         f.count = 0;
@@ -715,32 +849,42 @@ void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
     }
   }
   while (p < end) {
-    if (n > sizeof buf - 2 * Utf8Codec::kMaxBytes) {
+    // Each byte of the run gives at most kMaxBytes - 1 bytes of UTF-8 (a
+    // pair at most kMaxBytes), and a form is copied as kMaxBytes: a stretch
+    // of the run that fits in what is left of buf is converted without a
+    // test of the room.
+    const size_t room = (sizeof buf - n) / Utf8Codec::kMaxBytes;
+    if (room < 2) {
       s.write(std::string_view(buf, n));
       n = 0;
+      continue;
     }
-    const unsigned char b = *p;
-    if (b < 0x80) {
-      buf[n++] = static_cast<char>(b);
-      ++p;
-    } else if (!is_lead(b)) {
-      n += codec_.encode(b, buf + n);
-      ++p;
-    } else if (end - p < 2) {
-      lead_ = b;  // its trail may begin the next run
-      ++p;
-    } else if (!is_trail(p[1])) {
-      n += codec_.encode(b, buf + n);  // a lead byte alone; the next byte is taken by itself
-      ++p;
-    } else {
-      const Form& f = forms_[lead_row(b) * kTrailColumns + (p[1] - 0x40)];
-      if (f.count != 0) {
-        std::memcpy(buf + n, f.bytes, 3);
-        n += f.count;
-      } else {
-        n += codec_.encode(static_cast<uint16_t>(b << 8 | p[1]), buf + n);
+    const auto* stop = p + std::min<size_t>(static_cast<size_t>(end - p), room - 1);
+    while (p < stop) {
+      const unsigned char b = *p;
+      if (b < 0x80) {
+        buf[n++] = static_cast<char>(b);
+        ++p;
+        continue;
       }
-      p += 2;
+      const Form* row = rows_[b];
+      if (row == nullptr) {  // a byte that is no lead
+        n += codec_.encode(b, buf + n);
+        ++p;
+      } else if (end - p < 2) {
+        lead_ = b;  // its trail may begin the next run
+        ++p;
+      } else if (const Form& f = row[p[1]]; f.count != 0) {
+        std::memcpy(buf + n, &f, sizeof f);
+        n += f.count;
+        p += 2;
+      } else if (!is_trail(p[1])) {
+        n += codec_.encode(b, buf + n);  // a lead byte alone; the next byte is taken by itself
+        ++p;
+      } else {
+        n += codec_.encode(static_cast<uint16_t>(b << 8 | p[1]), buf + n);  // a marker
+        p += 2;
+      }
     }
   }
   s.write(std::string_view(buf, n));

@@ -89,6 +89,21 @@ class Utf8Codec {
   // UTF-8 text to CP932, appended to out.
   void to_cp932(std::string_view utf8, std::string& out, Problem& problem);
   std::string to_cp932(std::string_view utf8);
+  // The same into out, which has room for 2 × utf8.size() bytes (a byte
+  // that is no UTF-8 gives a marker of two): the count written.
+  size_t to_cp932(std::string_view utf8, char* out, Problem& problem);
+
+  // The head of utf8 that converts without a marker or a problem (ASCII,
+  // and characters of two or three bytes that CP932 holds as themselves),
+  // converted into out, which has room for utf8.size() bytes: the bytes of
+  // utf8 taken, the bytes written in `written`.  It stops at the first byte
+  // it does not cover (a cut sequence among them), which to_cp932 takes on
+  // its own; the conversion is the one to_cp932 makes of those bytes.
+  size_t take_plain(std::string_view utf8, char* out, size_t& written);
+
+  // Off, every character is converted one by one (the reference run); the
+  // result is the same.
+  void use_fast_layers(bool on) { fast_ = on; }
 
   // CP932 text to UTF-8, markers turned back into their characters; a byte
   // or pair that has no UTF-8 form becomes U+FFFD.
@@ -111,9 +126,12 @@ class Utf8Codec {
   static constexpr uint16_t kMarkerFirst = 0xF040;
   static constexpr size_t kMarkerCount = 10 * 188;  // leads 0xF0-0xF9, 188 trails each
 
-  // Converts s; look-alikes become markers when look_alikes is on, else
-  // they are left out and the result is false.
-  bool convert(std::string_view s, std::string& out, Problem& problem, bool look_alikes);
+  // Converts s into out (room for 2 × s.size() bytes): the count written.
+  // Look-alikes become markers when look_alikes is on, else they are left
+  // out and the result is kUnclean.
+  static constexpr size_t kUnclean = ~size_t{0};
+  size_t convert(std::string_view s, char* out, Problem& problem, bool look_alikes);
+  const unsigned char* take_plain(const unsigned char* p, const unsigned char* end, char*& out);
   // The marker of a character (its UTF-8 bytes), the geta mark when they
   // are used up (a problem then).
   uint16_t marker(std::string_view original, Problem& problem);
@@ -124,6 +142,7 @@ class Utf8Codec {
   std::vector<Platform::PrivateShape> shapes_;           // their shapes, by marker index
   std::unordered_map<std::string, uint16_t> marker_of_;  // original bytes -> marker code
   size_t markers_used_ = 0;
+  bool fast_ = true;  // the plain loop in front of the one by one conversion
 };
 
 // The text bytes of the output as UTF-8: a lead byte waits for its trail.
@@ -166,11 +185,13 @@ class Utf8Writer {
     char bytes[3];
     unsigned char count;
   };
+  static_assert(sizeof(Form) == 4);
   void make_forms();
 
   const Utf8Codec& codec_;
   unsigned char lead_ = 0;
-  std::unique_ptr<Form[]> forms_;  // by lead row (0x81-0x9F, 0xE0-0xFC) and trail - 0x40
+  std::unique_ptr<Form[]> forms_;  // a row of 256 second bytes by lead byte, 0x81-0x9F, 0xE0-0xFC
+  const Form* rows_[256] = {};     // the row of each lead byte, null for the other bytes
 };
 
 // What the run is told by the UTF-8 platform, which knows nothing of the run

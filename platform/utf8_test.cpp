@@ -142,6 +142,75 @@ TEST(Utf8Codec, ReportsCharactersWhenTheMarkersAreUsedUp) {
   EXPECT_EQ(out, "\x81\xAC");  // 〓
 }
 
+// Texts at the edges of the loop over plain characters: the first byte it
+// leaves (each kind of it in the middle of a run of Japanese), and the run
+// cut short at every byte.
+const std::vector<std::string>& plain_loop_edges() {
+  static const std::vector<std::string> texts = {
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n",                  // 日本語
+      "ab\xE3\x81\x82" "cd\xEF\xBD\xB1\xEF\xBC\xA1\xCE\xB1\n",  // ASCII, ｱ, Ａ, α
+      "\xE3\x81\x82\xFF\xE3\x81\x84",                            // a byte that is no UTF-8
+      "\xE3\x81\x82\x82\xA0\xE3\x81\x84",                        // Shift_JIS inside
+      "\xE3\x81\x82\xF0\x9F\x98\x80\xE3\x81\x84",                // four bytes (U+1F600)
+      "\xE3\x81\x82\xE2\x98\x83\xE3\x81\x84",                    // ☃, not in CP932
+      "\xE3\x81\x82\xC3\xA9\xE3\x81\x84",                        // é, not in CP932
+      "\xE3\x81\x82\xE3\x80\x9C\xC2\xA5\xE3\x81\x84",            // the wave dash, the yen sign
+      "\xE3\x81\x82\xEE\x80\x80\xEE\x9D\x97\xEE\x9D\x98",        // U+E000, U+E757, U+E758
+      "\xE3\x81\x82\xE0\xA4\x85\xE0\x80\xAF",                    // U+0905, an overlong form
+      "\xE3\x81\x82\xED\x95\x9C\xED\xA0\x80",                    // 한, a surrogate
+      "\xE3\x81\x82\xEF\xBB\xBF\xEF\xBF\xBD",                    // U+FEFF, U+FFFD inside
+      "\xE3\x81\x82\xE3\x81\xE3\x81\x84\xE3\x41",                // cut sequences
+      "\xE3\x81\x82\xF4\x90\x80\x80\xC0\xAF\x80",                // beyond U+10FFFF, lone bytes
+      std::string("\xE3\x81\x82\0\r\n\xE3\x81\x84", 9),
+  };
+  return texts;
+}
+
+TEST(Utf8Codec, ThePlainLoopConvertsAsCharacterByCharacter) {
+  for (const std::string& text : plain_loop_edges()) {
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      const std::string head = text.substr(0, cut);
+      Utf8Codec fast, one_by_one;
+      one_by_one.use_fast_layers(false);
+      Utf8Codec::Problem fast_problem, one_problem;
+      std::string fast_out, one_out;
+      fast.to_cp932(head, fast_out, fast_problem);
+      one_by_one.to_cp932(head, one_out, one_problem);
+      ASSERT_EQ(fast_out, one_out) << testing::PrintToString(head);
+      EXPECT_EQ(fast_problem.message, one_problem.message) << testing::PrintToString(head);
+      EXPECT_EQ(fast.to_utf8(fast_out), one_by_one.to_utf8(one_out));
+    }
+  }
+}
+
+TEST(Utf8Codec, ThePlainLoopStopsAtTheFirstByteItDoesNotCover) {
+  struct Case {
+    std::string utf8;
+    size_t taken;
+    std::string sjis;
+  } cases[] = {
+      {"\xE6\x97\xA5\xE6\x9C\xAC\n", 7, "\x93\xFA\x96\x7B\n"},
+      {"a\xEF\xBD\xB1\xCE\xB1", 6, "a\xB1\x83\xBF"},              // ｱ is one byte, α two
+      {"\xE3\x81\x82\xFF\xE3\x81\x84", 3, "\x82\xA0"},            // a byte that is no UTF-8
+      {"\xE3\x81\x82\xF0\x9F\x98\x80", 3, "\x82\xA0"},            // four bytes
+      {"\xE3\x81\x82\xE2\x98\x83", 3, "\x82\xA0"},                // not in CP932
+      {"\xE3\x81\x82\xE3\x80\x9C", 3, "\x82\xA0"},                // a look-alike
+      {"\xE3\x81\x82\xEE\x80\x80", 3, "\x82\xA0"},                // the markers' area
+      {"\xE3\x81\x82\xED\x95\x9C", 3, "\x82\xA0"},                // a first byte 0xED
+      {"\xE3\x81\x82\xE3\x81", 3, "\x82\xA0"},                    // cut at the end
+      {"\xE3\x81\x82", 3, "\x82\xA0"},                            // no fourth byte to load
+  };
+  for (const Case& c : cases) {
+    Utf8Codec codec;
+    std::string out(c.utf8.size(), '\0');
+    size_t written = 0;
+    EXPECT_EQ(codec.take_plain(c.utf8, out.data(), written), c.taken)
+        << testing::PrintToString(c.utf8);
+    out.resize(written);
+    EXPECT_EQ(out, c.sjis) << testing::PrintToString(c.utf8);
+  }
+}
+
 TEST(JudgeSample, FindsTheCodeOfTheText) {
   const struct {
     const char* what;
@@ -273,6 +342,26 @@ TEST(Utf8Writer, ARunGivesWhatItsBytesGiveOneByOne) {
   std::string want;
   for (int i = 0; i < 3000; ++i) want += "\xE6\x97\xA5";
   EXPECT_EQ(sys.out(), want);
+}
+
+TEST(Utf8Writer, ALongRunFillsTheBufferAsByteByByte) {
+  Utf8Codec codec;
+  const std::string marker = codec.to_cp932("\xF0\x9F\x98\x80");
+  // Bytes that give three bytes of UTF-8 each (ｱ, a byte without a
+  // character), pairs, markers and ASCII, beyond the writer's buffer at
+  // every phase.
+  const std::string pieces[] = {"\xB1", "\x80", "\x93\xFA", marker, "a", "\x82"};
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += pieces[(i * 7 + i / 5) % 6];
+  MemoryPlatform one, runs;
+  Utf8Writer a(codec), b(codec);
+  for (char c : text) a.put(one.std_out(), static_cast<unsigned char>(c));
+  a.settle(one.std_out());
+  b.put_run(runs.std_out(), text);
+  b.settle(runs.std_out());
+  one.std_out().flush();
+  runs.std_out().flush();
+  EXPECT_EQ(runs.out(), one.out());
 }
 
 struct Utf8RunFixture : ::testing::Test {
@@ -447,5 +536,37 @@ TEST(Utf8Listener, ToldWhenTheFirstInputDecides) {
   EXPECT_TRUE(platform.look_at_file("a.txt"));
   EXPECT_EQ(listener.decided, 1);
   EXPECT_TRUE(platform.text());
+  platform.listen(nullptr);
+}
+
+// Lines around the size that the reader converts straight into the
+// stream's buffer (half of it), and a line longer than a piece, each with a
+// bad byte at its end: the same bytes and problems as line by line.
+TEST(Utf8Listener, LinesOfEveryLengthReadAsConvertedOneByOne) {
+  std::string text, want;
+  std::vector<std::string> want_problems;
+  Utf8Codec codec;
+  const std::string kanji = "\xE6\x97\xA5";  // 日, two bytes of CP932
+  long line = 0;
+  for (size_t bytes : {4094, 4095, 4096, 4097, 8192, 70000}) {
+    std::string l;
+    while (l.size() + kanji.size() <= bytes - 2) l += kanji;
+    l.resize(bytes - 2, 'a');
+    l += "\xFF\n";
+    text += l;
+    want += codec.to_cp932(l);
+    want_problems.push_back("a.txt:" + std::to_string(++line) + ": Invalid UTF-8 byte: 0xFF");
+  }
+  MemoryPlatform sys;
+  sys.files["a.txt"] = std::make_shared<std::string>(text);
+  Utf8Platform platform(sys, TextCode::kUtf8, false);
+  RecordingListener listener;
+  platform.listen(&listener);
+  std::unique_ptr<Stream> in = platform.open("a.txt", OpenMode::kRead, true);
+  ASSERT_NE(in, nullptr);
+  std::string got;
+  for (int c; (c = in->get_byte()) >= 0;) got.push_back(static_cast<char>(c));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(listener.problems, want_problems);
   platform.listen(nullptr);
 }
