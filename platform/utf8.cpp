@@ -101,7 +101,7 @@ class Utf8ReadBackend : public ForwardingBackend {
   }
   long long tell() override {
     long long t = source_.tell();
-    return t < 0 ? -1 : t - static_cast<long long>(in_.size() - ipos_);
+    return t < 0 ? -1 : t - static_cast<long long>(in_size_ - ipos_);
   }
 
  private:
@@ -110,32 +110,34 @@ class Utf8ReadBackend : public ForwardingBackend {
   long next_piece(std::string_view& piece) {
     size_t end;
     for (;;) {
-      size_t lf = in_.find('\n', ipos_);
-      if (lf != std::string::npos) {
-        end = lf + 1;
+      if (const void* lf = std::memchr(in_.data() + ipos_, '\n', in_size_ - ipos_)) {
+        end = static_cast<size_t>(static_cast<const char*>(lf) - in_.data()) + 1;
         break;
       }
       if (at_end_) {
-        if (ipos_ >= in_.size()) return 0;
-        end = in_.size();
+        if (ipos_ >= in_size_) return 0;
+        end = in_size_;
         break;
       }
-      if (in_.size() - ipos_ >= kLongLineBytes) {
+      if (in_size_ - ipos_ >= kLongLineBytes) {
         end = piece_end();
         break;
       }
       if (ipos_ > 0) {
-        in_.erase(0, ipos_);
+        std::memmove(in_.data(), in_.data() + ipos_, in_size_ - ipos_);
+        in_size_ -= ipos_;
         ipos_ = 0;
       }
-      size_t old = in_.size();
-      in_.resize(old + kReadBytes);
+      // The string only grows (its bytes beyond in_size_ are room), so that
+      // a read does not clear the room first.
+      const size_t old = in_size_;
+      if (in_.size() < old + kReadBytes) in_.resize(old + kReadBytes);
       long r = source_.read(in_.data() + old, kReadBytes);
-      in_.resize(old + static_cast<size_t>(std::max(r, 0L)));
+      in_size_ = old + static_cast<size_t>(std::max(r, 0L));
       if (r == 0) at_end_ = true;
       if (r < 0) {
-        if (ipos_ < in_.size()) {
-          end = in_.size();
+        if (ipos_ < in_size_) {
+          end = in_size_;
           break;
         }
         return r;
@@ -164,7 +166,7 @@ class Utf8ReadBackend : public ForwardingBackend {
   // Where a long line without a line feed is cut: before a sequence that
   // may be incomplete.
   size_t piece_end() const {
-    size_t end = in_.size();
+    size_t end = in_size_;
     for (size_t back = 0; back < 4 && end > ipos_; ++back) {
       unsigned char b = static_cast<unsigned char>(in_[end - 1]);
       if (!is_cont(b)) {
@@ -173,14 +175,14 @@ class Utf8ReadBackend : public ForwardingBackend {
       }
       --end;
     }
-    return end > ipos_ ? end : in_.size();
+    return end > ipos_ ? end : in_size_;
   }
 
   Utf8Platform& owner_;
   std::unique_ptr<Stream> keep_;  // the stream that owns source_, when we own it
   std::string name_;
-  std::string in_;   // UTF-8 bytes read and not yet converted from ipos_ on
-  size_t ipos_ = 0;
+  std::string in_;   // UTF-8 bytes read, not yet converted from ipos_ to in_size_
+  size_t ipos_ = 0, in_size_ = 0;
   std::string out_;  // CP932 bytes of a converted piece, delivered from pos_ to out_size_
   size_t pos_ = 0, out_size_ = 0;
   long line_ = 0;    // lines of the source converted so far
@@ -689,11 +691,13 @@ const unsigned char* Utf8Codec::take_plain(const unsigned char* p, const unsigne
     // left, one load tells the first byte's form and both continuation
     // bytes.  The first bytes 0xE0, 0xED and 0xEE (code points below
     // U+1000, U+D000-U+DFFF, U+E000-U+EFFF) are left to the checked step.
-    while (end - p >= 4) {
+    const unsigned char* const last4 = end - std::min<ptrdiff_t>(end - p, 3);  // p < last4: 4 bytes
+    while (p < last4) {
       const uint32_t w = load_le32(p);
       if ((w & 0xC0C0F0u) != 0x8080E0u) break;
+      // First bytes 0xE1-0xEC and 0xEF: bits 1-12 and 15 of their low half.
+      if ((0x9FFEu >> (w & 0x0Fu) & 1u) == 0) break;
       const uint32_t cp = (w & 0x0Fu) << 12 | (w & 0x3F00u) >> 2 | (w >> 16 & 0x3Fu);
-      if (cp - 0x1000u >= 0xC000u && cp < 0xF000u) break;
       const uint16_t code = codes[cp];
       if (code >= Cp932Codes::kLookAlike) break;
       o = put_code_bytes(o, code);
@@ -825,8 +829,15 @@ void Utf8Writer::make_forms() {
         f.count = 0;
         continue;
       }
+      // As encode gives it: no marker lies outside the markers' area.
+      const uint32_t c = cp932_character(code);
       char buf[Utf8Codec::kMaxBytes];
-      const size_t n = codec_.encode(code, buf);
+      size_t n = 3;
+      if (c == kNoCharacter) {
+        std::memcpy(buf, kReplacement, 3);
+      } else {
+        n = encode_bmp(c, buf);
+      }
       std::memcpy(f.bytes, buf, 3);
       f.count = static_cast<unsigned char>(n);
     }
@@ -859,7 +870,8 @@ void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
       n = 0;
       continue;
     }
-    const auto* stop = p + std::min<size_t>(static_cast<size_t>(end - p), room - 1);
+    // Before the last byte of the run every byte has one after it.
+    const auto* stop = p + std::min<size_t>(static_cast<size_t>(end - p) - 1, room - 1);
     while (p < stop) {
       const unsigned char b = *p;
       if (b < 0x80) {
@@ -868,26 +880,43 @@ void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
         continue;
       }
       const Form* row = rows_[b];
-      if (row == nullptr) {  // a byte that is no lead
-        n += codec_.encode(b, buf + n);
-        ++p;
-      } else if (end - p < 2) {
-        lead_ = b;  // its trail may begin the next run
-        ++p;
-      } else if (const Form& f = row[p[1]]; f.count != 0) {
-        std::memcpy(buf + n, &f, sizeof f);
-        n += f.count;
+      if (row != nullptr && row[p[1]].count != 0) {
+        std::memcpy(buf + n, &row[p[1]], sizeof(Form));
+        n += row[p[1]].count;
         p += 2;
-      } else if (!is_trail(p[1])) {
-        n += codec_.encode(b, buf + n);  // a lead byte alone; the next byte is taken by itself
-        ++p;
       } else {
-        n += codec_.encode(static_cast<uint16_t>(b << 8 | p[1]), buf + n);  // a marker
-        p += 2;
+        p += put_odd(p, end, buf + n, n);
       }
+    }
+    if (p + 1 == end && n + Utf8Codec::kMaxBytes <= sizeof buf) {
+      p += put_odd(p, end, buf + n, n);  // the last byte
     }
   }
   s.write(std::string_view(buf, n));
+}
+
+size_t Utf8Writer::put_odd(const unsigned char* p, const unsigned char* end, char* out,
+                           size_t& n) {
+  const unsigned char b = *p;
+  if (b < 0x80) {
+    *out = static_cast<char>(b);
+    ++n;
+    return 1;
+  }
+  if (!is_lead(b)) {  // a byte that is no lead
+    n += codec_.encode(b, out);
+    return 1;
+  }
+  if (end - p < 2) {
+    lead_ = b;  // its trail may begin the next run
+    return 1;
+  }
+  if (!is_trail(p[1])) {
+    n += codec_.encode(b, out);  // a lead byte alone; the next byte is taken by itself
+    return 1;
+  }
+  n += codec_.encode(static_cast<uint16_t>(b << 8 | p[1]), out);  // a marker
+  return 2;
 }
 
 void Utf8Codec::to_utf8(std::string_view s, std::string& out) const {
