@@ -880,43 +880,41 @@ void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
         continue;
       }
       const Form* row = rows_[b];
-      if (row != nullptr && row[p[1]].count != 0) {
-        std::memcpy(buf + n, &row[p[1]], sizeof(Form));
-        n += row[p[1]].count;
+      const Form f = row != nullptr ? row[p[1]] : Form{};
+      if (f.count != 0) {
+        std::memcpy(buf + n, &f, sizeof f);
+        n += f.count;
         p += 2;
       } else {
-        p += put_odd(p, end, buf + n, n);
+        const Odd odd = put_odd(p, end, buf + n);
+        p += odd.taken;
+        n += odd.written;
       }
     }
-    if (p + 1 == end && n + Utf8Codec::kMaxBytes <= sizeof buf) {
-      p += put_odd(p, end, buf + n, n);  // the last byte
+    if (p + 1 == end && n + Utf8Codec::kMaxBytes <= sizeof buf) {  // the last byte
+      const Odd odd = put_odd(p, end, buf + n);
+      p += odd.taken;
+      n += odd.written;
     }
   }
   s.write(std::string_view(buf, n));
 }
 
-size_t Utf8Writer::put_odd(const unsigned char* p, const unsigned char* end, char* out,
-                           size_t& n) {
+Utf8Writer::Odd Utf8Writer::put_odd(const unsigned char* p, const unsigned char* end,
+                                   char* out) {
   const unsigned char b = *p;
   if (b < 0x80) {
     *out = static_cast<char>(b);
-    ++n;
-    return 1;
+    return {1, 1};
   }
-  if (!is_lead(b)) {  // a byte that is no lead
-    n += codec_.encode(b, out);
-    return 1;
-  }
+  if (!is_lead(b)) return {1, codec_.encode(b, out)};  // a byte that is no lead
   if (end - p < 2) {
     lead_ = b;  // its trail may begin the next run
-    return 1;
+    return {1, 0};
   }
-  if (!is_trail(p[1])) {
-    n += codec_.encode(b, out);  // a lead byte alone; the next byte is taken by itself
-    return 1;
-  }
-  n += codec_.encode(static_cast<uint16_t>(b << 8 | p[1]), out);  // a marker
-  return 2;
+  // A lead byte alone (the next byte is taken by itself), or a marker.
+  if (!is_trail(p[1])) return {1, codec_.encode(b, out)};
+  return {2, codec_.encode(static_cast<uint16_t>(b << 8 | p[1]), out)};
 }
 
 void Utf8Codec::to_utf8(std::string_view s, std::string& out) const {

@@ -188,9 +188,12 @@ class Utf8Writer {
   static_assert(sizeof(Form) == 4);
   void make_forms();
   // A byte of a run that the table does not give (a byte that is no lead,
-  // a lead byte alone or last, a marker) at out, its count added to n: the
-  // bytes of the run taken.
-  size_t put_odd(const unsigned char* p, const unsigned char* end, char* out, size_t& n);
+  // a lead byte alone or last, a marker) at out: the bytes of the run taken
+  // and the bytes written.
+  struct Odd {
+    size_t taken, written;
+  };
+  Odd put_odd(const unsigned char* p, const unsigned char* end, char* out);
 
   const Utf8Codec& codec_;
   unsigned char lead_ = 0;
