@@ -33,7 +33,8 @@ DECORATIONS = ["-r/\x81u/<b>/1a/\x81v/<\\/b>/1A/(/<i>/2a/)/<\\/i>/2A/"]
 
 # name, corpus kind, words.  Kinds: ja, mixed (Shift_JIS), ja8, mixed8
 # (the UTF-8 twins), tabs (Japanese prose with tabs), cmds (Japanese prose
-# with command lines).  A name ending in "*" reads the whole file.
+# with command lines), odd8 (the UTF-8 prose with odd characters, below).
+# A name ending in "*" reads the whole file.
 SETS = [
     ("pass-through*", "ja", []),
     ("pass-through mixed*", "mixed", []),
@@ -121,6 +122,11 @@ SETS = [
     ("indented lines f3 ai", "indented", ["-f3", "-w60", "-ai"]),
     ("indented lines f4 af", "indented", ["-f4", "-w50", "-af"]),
     ("indented lines f5 ai h kh", "indented", ["-f5", "-w60", "-ai", "-h2", "-kh"]),
+    # What the UTF-8 platform's loop over plain characters must hand back:
+    # bytes that are no UTF-8, cut and overlong sequences, four bytes,
+    # characters CP932 lacks or holds as look-alikes, the private use area.
+    ("utf8 odd characters", "odd8", ["--utf8", "-f", "-w60"]),
+    ("utf8 odd characters pass-through", "odd8", ["--utf8"]),
 ]
 
 
@@ -164,6 +170,22 @@ def with_commands(lines):
     return out
 
 
+# Put into the UTF-8 lines in turn, at a place that moves along the line.
+ODD_UTF8 = [b"\xff", b"\xf0\x9f\x98\x80", b"\xe2\x98\x83", b"\xe3\x80\x9c", b"\xc2\xa5",
+            b"\xee\x80\x80", b"\xc3\xa9", b"\xe3\x81", b"\xe0\x80\xaf", b"\xed\xa0\x80",
+            b"\xef\xbb\xbf", b"\x82\xa0", b"\xef\xbd\xb1", b"\xce\xb1"]
+
+
+def with_odd_utf8(lines):
+    out = []
+    for n, line in enumerate(lines):
+        if line.strip() and n % 2 == 0:
+            at = (n * 13) % len(line)
+            line = line[:at] + ODD_UTF8[n // 2 % len(ODD_UTF8)] + line[at:]
+        out.append(line)
+    return out
+
+
 def joined(lines):
     """Each paragraph on one line, so that lines reach the unwrapped limit
     and the ends of the column table and the line buffer."""
@@ -199,7 +221,7 @@ def indented(lines):
 def make_input(tmp, corpus, name, kind, index, full):
     source = {"ja": "ja-prose.sjis", "mixed": "mixed.sjis", "ja8": "ja-prose.utf8",
               "mixed8": "mixed.utf8", "tabs": "ja-prose.sjis", "cmds": "ja-prose.sjis",
-              "long": "ja-prose.sjis", "indented": "mixed.sjis"}[kind]
+              "long": "ja-prose.sjis", "indented": "mixed.sjis", "odd8": "ja-prose.utf8"}[kind]
     with open(os.path.join(corpus, source), "rb") as f:
         lines = f.readlines()
     lines = slice_lines(lines, index, full or name.endswith("*"))
@@ -211,6 +233,8 @@ def make_input(tmp, corpus, name, kind, index, full):
         lines = with_commands(lines)
     elif kind == "indented":
         lines = indented(lines)
+    elif kind == "odd8":
+        lines = with_odd_utf8(lines)
     path = os.path.join(tmp, "in%02d.txt" % index)
     with open(path, "wb") as f:
         f.writelines(lines)
