@@ -213,14 +213,37 @@ bool word_char_by_class(const FormatState& fmt, unsigned c) {
 // of the user-defined area (its shape is the platform's) and the kb rule
 // take the general tests.
 
-// What the rules ask of one character (to_ank of the code at a column).
+// What the rules ask of one character (to_ank of the code at a column):
+// its list sets in the low byte, then the facts below.
+enum RuleFact : uint32_t {
+  kFactBlank = 0x100,    // is_search_blank
+  kFactHalf = 0x200,     // half width, outside the user-defined area
+  kFactPrivate = 0x400,  // a code of the user-defined area
+  kFactAnkWord = 0x800,  // a half-width letter or digit (a word character unless kc)
+  kFactZenWord = 0x1000, // a full-width letter, digit, Greek or Cyrillic (unless kn)
+  kFactWord = 0x2000,    // a word character under the settings in force
+};
+
+// The facts that depend on the code alone.
+inline uint32_t code_facts(unsigned c) {
+  uint32_t v = 0;
+  if (c < 0x100) {
+    if (is_search_blank(c)) v |= kFactBlank;
+    v |= kFactHalf;
+    if (is_alnum_byte(static_cast<unsigned char>(c))) v |= kFactAnkWord;
+    return v;
+  }
+  if (c == 0x8140 || c == 0x8640) v |= kFactBlank;
+  if (c >= 0x8540 && c <= 0x869E) v |= kFactHalf;
+  if (is_private_code(c)) v |= kFactPrivate;
+  const SjCode s = static_cast<SjCode>(c);
+  if (sj_is_zen_alpha(s) || sj_is_zen_digit(s) || (c >= 0x839F && c <= 0x849E)) v |= kFactZenWord;
+  return v;
+}
+
 struct RuleChar {
   unsigned code = 0;
-  uint8_t sets = 0;  // CharList bits
-  bool blank = false;
-  bool half = false;
-  bool word = false;
-  bool private_code = false;
+  uint32_t facts = 0;
 };
 
 // The code at column c as char_at_column reads it (0 at or beyond xpos).
@@ -239,63 +262,60 @@ inline int line_prev_column(const OutputLine& L, int c) {
   return p;
 }
 
-inline RuleChar rule_char(const FormatState& f, const std::array<uint8_t, 0x10000>& bits,
-                          unsigned raw) {
-  RuleChar r;
+// The rules of one search: the tables and the settings, read once.
+struct SearchRules {
+  const std::array<uint8_t, 0x10000>& sets;
+  uint32_t word_classes;  // the facts that make a word character (kc, kn), and kalist
+  bool kz, kh, kj, kk, kb;
+};
+
+inline RuleChar rule_char(const SearchRules& r, unsigned raw) {
   // to_ank changes only the two-byte half-width codes 0x8540-0x8640.
   const unsigned c = raw >= 0x8540 && raw <= 0x8640 ? to_ank(static_cast<uint16_t>(raw)) : raw;
-  r.code = c;
-  r.private_code = is_private_code(c);
-  r.sets = bits[static_cast<uint16_t>(c)];  // bits[0] is 0, as in_char_list says of 0
-  r.blank = is_search_blank(c);
-  r.half = is_half_width(c);
-  // word_char_by_class, inline here.
-  bool word;
-  if (c < 0x100) {
-    word = !f.kcflag && is_alnum_byte(static_cast<unsigned char>(c));
-  } else {
-    word = !f.knflag && (sj_is_zen_alpha(static_cast<SjCode>(c)) ||
-                         sj_is_zen_digit(static_cast<SjCode>(c)) || (c >= 0x839F && c <= 0x849E));
-  }
-  r.word = word || (r.sets & kSetKa) != 0;
-  return r;
+  // sets[0] is 0, as in_char_list says of 0.
+  uint32_t v = code_facts(c) | r.sets[static_cast<uint16_t>(c)];
+  if (v & r.word_classes) v |= kFactWord;
+  return {c, v};
 }
 
 // rejected, for characters outside the user-defined area.
-inline bool rejected_fast(const FormatState& f, const RuleChar& before, const RuleChar& after) {
-  if (f.kzflag && !after.blank) return true;
-  if (!f.khflag && before.half && after.half && !after.blank) return true;
-  if (before.blank) return true;
-  if (before.sets & kSetKm) return true;
-  if (after.sets & (kSetKt | kSetKd)) return true;
-  if (before.word && after.word) return true;
-  if (f.kjflag && before.half && !after.half) return true;
-  if (f.kkflag && !(before.sets & kSetKt) && !(after.sets & kSetKm)) return true;
-  if (before.code == after.code && (before.sets & kSetKu)) return true;
-  return false;
+inline bool rejected_fast(const SearchRules& r, const RuleChar& before, const RuleChar& after) {
+  const uint32_t b = before.facts, a = after.facts;
+  const bool after_blank = a & kFactBlank;
+  constexpr uint32_t kClosing = kSetKt | kSetKd;
+  return (r.kz && !after_blank) | (!r.kh && (b & a & kFactHalf) && !after_blank) |
+         ((b & kFactBlank) != 0) | ((b & kSetKm) != 0) | ((a & kClosing) != 0) |
+         ((b & a & kFactWord) != 0) | (r.kj && (b & kFactHalf) && !(a & kFactHalf)) |
+         (r.kk && !(b & kSetKt) && !(a & kSetKm)) | (before.code == after.code && (b & kSetKu));
 }
 
 // split_allowed between the characters starting at columns prev and cur.
-inline bool split_allowed_fast(const Context& cx, const RuleChar& before, const RuleChar& after,
-                               int cur) {
-  const FormatState& f = cx.fmt;
-  const bool rej = before.private_code || after.private_code
+inline bool split_allowed_fast(const Context& cx, const SearchRules& r, const RuleChar& before,
+                               const RuleChar& after, int cur) {
+  const bool rej = (before.facts | after.facts) & kFactPrivate
                        ? rejected(cx, before.code, after.code)
-                       : rejected_fast(f, before, after);
-  return !rej && !(f.kbflag && after.blank && closing_after_blanks(cx, cur));
+                       : rejected_fast(r, before, after);
+  return !rej && !(r.kb && (after.facts & kFactBlank) && closing_after_blanks(cx, cur));
 }
 
 int search_fast(Context& cx, int col, int limit) {
   const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
-  const auto& bits = char_sets(cx);
+  const SearchRules r{char_sets(cx),
+                      (f.kcflag ? 0u : uint32_t{kFactAnkWord}) |
+                          (f.knflag ? 0u : uint32_t{kFactZenWord}) | uint32_t{kSetKa},
+                      f.kzflag != 0,
+                      f.khflag != 0,
+                      f.kjflag != 0,
+                      f.kkflag != 0,
+                      f.kbflag != 0};
   const bool nk = f.nkflag;
   int cur = col;
   int prev = line_prev_column(L, cur);
-  RuleChar after = rule_char(f, bits, line_code_at(L, cur, nk));
+  RuleChar after = rule_char(r, line_code_at(L, cur, nk));
   while (cur > L.bindent) {
-    const RuleChar before = rule_char(f, bits, line_code_at(L, prev, nk));
-    if (cur <= limit && split_allowed_fast(cx, before, after, cur))
+    const RuleChar before = rule_char(r, line_code_at(L, prev, nk));
+    if (cur <= limit && split_allowed_fast(cx, r, before, after, cur))
       return f.kwflag ? phrase_break(cx, cur, split_allowed) : cur;
     cur = prev;
     prev = line_prev_column(L, cur);
@@ -315,7 +335,9 @@ bool is_word_char(const Context& cx, unsigned c) {
     const Platform::PrivateShape shape = cx.sys.private_shape(static_cast<uint16_t>(c));
     if (shape.known && shape.columns <= 1 && shape.letter && !cx.fmt.kcflag) return true;
   }
-  return word_char_by_class(cx.fmt, c) || in_char_list(cx, kSetKa, c);
+  if (word_char_by_class(cx.fmt, c)) return true;
+  if (!fast_layers(cx)) return in_char_list(cx, kSetKa, c);
+  return c != 0 && (char_sets(cx)[static_cast<uint16_t>(c)] & kSetKa) != 0;
 }
 
 bool overflow_splits(Context& cx, unsigned c, int s) {
@@ -343,6 +365,12 @@ bool overflow_splits(Context& cx, unsigned c, int s) {
 
 int find_break(Context& cx, int col) {
   if (cx.fmt.kxflag) return col;
+  if (fast_layers(cx)) {
+    // The first search of the cascade, taken at once; when it finds no
+    // split, the cascade begins with the same search again.
+    const int first = search(cx, col);
+    if (first > cx.line.bindent) return first;
+  }
   const int b = search_relaxed(cx, col);
   return b > cx.line.bindent ? b : col;
 }
