@@ -61,7 +61,7 @@ enum class CharKind { kHiragana, kKatakana, kKanji, kLatin, kOpening, kClosing, 
 
 CharKind kind_of(uint16_t c) {
   if (c >= 0x829F && c <= 0x82F1) return CharKind::kHiragana;
-  if ((c >= 0x8340 && c <= 0x8396) || c == 0x815B || (c >= 0xA6 && c <= 0xDF))
+  if ((c >= 0x8340 && c <= 0x8394) || c == 0x815B || (c >= 0xA6 && c <= 0xDF))
     return CharKind::kKatakana;
   if (c >= 0x889F || c == 0x8158 || c == 0x8159) return CharKind::kKanji;  // and 々 〆
   if ((c < 0x80 && is_alnum_byte(static_cast<unsigned char>(c))) ||
@@ -225,9 +225,14 @@ int blank_badness(std::span<const uint16_t> text, size_t j) {
                                                                     : kSplitClean;
 }
 
+// The small ヵ and ヶ of counters (三ヶ月, 5ヵ所): no katakana, but part of
+// the word on each side, whatever the model scores.
+bool is_counter_kana(uint16_t c) { return c == 0x8395 || c == 0x8396; }
+
 // How bad a split before text[j] is.
 int split_badness(std::span<const uint16_t> text, size_t j) {
   if (sj_is_blank(static_cast<SjCode>(text[j]))) return blank_badness(text, j);
+  if (is_counter_kana(text[j - 1]) || is_counter_kana(text[j])) return kSplitInWord;
   const int score = phrase_score(text, j);
   if (score == kNoPhraseBoundary) return kSplitInWord + kSplitInPhrase;
   if (score > 0) return model_boundary_badness(text, j, score);
