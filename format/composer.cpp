@@ -520,8 +520,12 @@ void trim_blanks(Context& cx) {
   // that column's position, and a blank starts with 0x20, 0x09 or the lead
   // byte 0x81 or 0x86.
   if (fast_layers(cx) && L.xpos > 0 && L.xpos < kColumnCount) {
-    const unsigned char b = L.buf[L.colpos[L.xpos - 1]];
-    if (b != 0x20 && b != 0x09 && b != 0x81 && b != 0x86) return;
+    const int p = L.colpos[L.xpos - 1];
+    const unsigned char b = L.buf[p];
+    const bool may_be_blank =
+        b == 0x20 || b == 0x09 ||
+        ((b == 0x81 || b == 0x86) && p + 1 < L.colpos[L.xpos] && L.buf[p + 1] == 0x40);
+    if (!may_be_blank) return;
   }
   const bool nk = cx.fmt.nkflag;
   while (L.xpos > 0) {
@@ -661,7 +665,52 @@ void break_line(Context& cx, int s) {
   set_expansion_flags(cx);
 }
 
+namespace {
+
+// The line layer (a fast layer): the line goes out as it stands and is
+// ended, and nothing else is due: no continuation or suppressed line end,
+// no widened characters (nothing to rewrite, no extra line), no stretch
+// marks (a line without marks has none of kind 1 or 2 either, so nothing
+// is justified), no centring or right alignment, no left margin, no page
+// break before it, and none of the writer's codes (r before the first
+// output, R before a line).
+bool emits_plainly(const Context& cx) {
+  const OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  return fast_layers(cx) && !L.continuation && !L.suppress_line_end && !L.vexpflag &&
+         !L.wexpflag && L.mark_count == 0 && !f.acflag && !f.arflag && f.povalue == 0 &&
+         !(f.pgflag && !f.pxflag && page_full(cx)) && writes_lines_plainly(cx);
+}
+
+// emit_line under emits_plainly: the same steps without those that find
+// nothing to do.
+void emit_plain_line(Context& cx) {
+  OutputLine& L = cx.line;
+  const bool blank = L.colpos[L.xpos] <= L.text_start;
+  if (header_footer_changed(cx)) latch_footer(cx);
+  if (!((page_top(cx) || page_linespaced(cx)) && blank && L.colpos[0] == 0)) {
+    if (page_output_enabled(cx)) {
+      write_plain_line(cx, std::string_view(reinterpret_cast<const char*>(L.buf.data()),
+                                            L.colpos[L.xpos]));
+      L.alternation = false;
+    }
+    end_body_line(cx);
+    // A command string run by a mode block that ends with this line may
+    // have widened the line's characters.
+    if (L.vexpflag && cx.fmt.pvvalue == 2 && !blank && !page_top(cx)) end_body_line(cx);
+    note_line_spacing(cx, blank);
+  }
+  reset_line(cx);
+  L.suppress_line_end = false;
+}
+
+}  // namespace
+
 void emit_line(Context& cx) {
+  if (emits_plainly(cx)) {
+    emit_plain_line(cx);
+    return;
+  }
   OutputLine& L = cx.line;
   const FormatState& f = cx.fmt;
   // 1. Whether the line holds nothing but blanks, taken before anything is sent.

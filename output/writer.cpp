@@ -462,6 +462,23 @@ void write_line_part(Context& cx, std::string_view bytes, bool continuation) {
   write_bytes(cx, bytes.substr(blanks));
 }
 
+bool writes_lines_plainly(const Context& cx) {
+  return !first_codes_due(cx) && !has_code(cx, kListR);
+}
+
+void write_plain_line(Context& cx, std::string_view bytes) {
+  if (!cx.fmt.pnflag) {
+    // write_codes of the empty R list.
+    clear_code_buffer(cx);
+    if (cx.out.utf8) cx.out.utf8->settle(output_stream(cx));
+  }
+  if (!bytes.empty() && bytes[0] == ' ') {
+    write_line_part(cx, bytes, false);  // the leading blanks are converted
+    return;
+  }
+  write_bytes(cx, bytes);
+}
+
 void end_output_line(Context& cx) {
   if (cx.out.kanji_mode) {
     cx.out.kanji_mode = false;

@@ -74,6 +74,12 @@ void write_code_bytes(Context& cx, std::string_view bytes);
 // continuation, its leading blanks are converted (`s`, `sz`, `pj`); the rest
 // is written through put_byte.
 void write_line_part(Context& cx, std::string_view bytes, bool continuation);
+// Whether a line's text goes out with nothing of the writer's own before
+// it: no `r` codes still due before the first output, and no `R` codes.
+bool writes_lines_plainly(const Context& cx);
+// Under writes_lines_plainly, the R code write (which writes nothing) and
+// write_line_part of a whole line (not a continuation).
+void write_plain_line(Context& cx, std::string_view bytes);
 // The line end: kanji-out, then the `L` code or CR LF (LF alone with `nr`
 // or `b`), then a pager step.  A line the byte limit has just split still
 // gets its own line end, so the overflowing byte never joins the next line.

@@ -91,6 +91,11 @@ SETS = [
     ("JIS k alone", "mixed", ["-r//\\e$B/k/", "-f", "-w60"]),
     ("JIS pc nr", "ja", ["-pc", "-nr", "-w50"] + JIS),
     ("wl without JIS", "ja", ["-wl40"]),
+    # The writer's own codes before the first output, before and at the end
+    # of every line; the bare carriage return with leading blanks as tabs.
+    ("codes r R L", "mixed", ["-f", "-w60", "-r//[r]/r//[R]/R//[L]\\n/L/"]),
+    ("codes r", "ja", ["-r//[r]/r/"]),
+    ("z s4", "tabs", ["-z", "-s4"]),
     ("utf8 pass-through*", "ja8", ["--utf8"]),
     ("utf8 fill 60*", "ja8", ["--utf8", "-f", "-w60"]),
     ("utf8 fill mixed", "mixed8", ["--utf8", "-f", "-w60"]),
