@@ -384,6 +384,7 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
   unsigned pos = L.colpos[x];
   int runs = L.run_count;
   bool dbl_run = L.double_run;
+  RunGaps gaps(cx, prev, kGaps);
   // Byte offsets of the last character placed and of the one before it.
   size_t last = n, before_last = n;
   size_t i = 0;
@@ -392,8 +393,7 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
     const RunByte k = classes[b];
     if (k == RunByte::kSingle) {
       if (x + 1 > limit) break;
-      if (kGaps && justify_gap_between(cx, prev, b)) add_gap_at(L, x);
-      if (kGaps) prev = b;
+      if (kGaps && gaps.before(b)) add_gap_at(L, x);
       runs += dbl_run;
       dbl_run = false;
       L.buf[pos++] = b;
@@ -410,8 +410,7 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
       if (is_half_width(c)) w = 1;
     }
     if (x + w > limit) break;
-    if (kGaps && justify_gap_between(cx, prev, c)) add_gap_at(L, x);
-    if (kGaps) prev = c;
+    if (kGaps && gaps.before(c)) add_gap_at(L, x);
     runs += !dbl_run;
     dbl_run = true;
     L.buf[pos] = b;

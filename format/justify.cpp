@@ -61,6 +61,25 @@ bool justify_gap_by_lists(const Context& cx, unsigned prevc, unsigned c) {
          (in_marks(cx, kSetKp, c) && !is_ascii_white(prevc) && !in_marks(cx, kSetKp, prevc));
 }
 
+uint8_t RunGaps::after(const Context& cx, unsigned c) {
+  if (justify_mark_code(c)) {
+    const uint8_t lists = char_lists(cx, c);
+    return static_cast<uint8_t>(((lists & kSetKs) ? kAfterGapBlank : 0) |
+                                ((lists & kSetKp) ? kAfterKp : 0));
+  }
+  if (c == 0x20 || c == 0x8140 || c == 0x8640) return kAfterGapBlank | (c == 0x20 ? kAfterWhite : 0);
+  return is_ascii_white(c) ? kAfterWhite : 0;
+}
+
+uint8_t RunGaps::step_special(const Context& cx, uint8_t before, unsigned c) {
+  const uint8_t now = after(cx, c);
+  // A mark's own bits: kAfterGapBlank for kslist, kAfterKp for kplist.
+  const bool mark = justify_mark_code(c);
+  const bool ks = mark && (now & kAfterGapBlank), kp = mark && (now & kAfterKp);
+  const bool gap = ((before & kAfterGapBlank) && !ks) || (kp && !(before & (kAfterWhite | kAfterKp)));
+  return static_cast<uint8_t>(now | (gap ? kGapBefore : 0));
+}
+
 void add_justify_gap(Context& cx, unsigned prevc, unsigned c) {
   if (justify_gap_between(cx, prevc, c)) add_mark(cx, cx.line.xpos, kMarkGap);
 }

@@ -4,6 +4,10 @@
 // itself is not changed.
 #pragma once
 
+#include <cstdint>
+
+#include "sjis/sjis.h"
+
 struct Context;
 
 // Writes the current output line with fill through the output writer; does
@@ -29,6 +33,54 @@ inline bool justify_gap_between(const Context& cx, unsigned prevc, unsigned c) {
     return false;
   return justify_gap_by_lists(cx, prevc, c);
 }
+
+// The gap decisions along a run of characters, each the answer of
+// justify_gap_between for the character and the one before it.  What the
+// lists say of the character before is kept from one step to the next: a
+// character that is neither a mark nor white space (the kanji and kana of
+// most lines) asks no list, and a mark asks the sets once.  A fast layer's
+// helper (the sets stand for the list texts).
+class RunGaps {
+ public:
+  // Without `on` the run has no gaps and nothing is asked.
+  RunGaps(const Context& cx, unsigned prev, bool on) : cx_(cx) {
+    after_ = on && special(prev) ? after(cx, prev) : 0;
+  }
+  // Whether a gap goes before c; c is then the character before.
+  bool before(unsigned c) {
+    if (special(c)) {
+      // Taken and given back by value, so that the state stays in a register.
+      const uint8_t step = step_special(cx_, after_, c);
+      after_ = step & ~kGapBefore;
+      return (step & kGapBefore) != 0;
+    }
+    const bool gap = (after_ & kAfterGapBlank) != 0;
+    after_ = 0;
+    return gap;
+  }
+
+ private:
+  // What the character before is: a blank or a kinsoku mark of kslist (a
+  // gap may follow), ASCII white space, a kinsoku mark of kplist.
+  static constexpr uint8_t kAfterGapBlank = 1, kAfterWhite = 2, kAfterKp = 4;
+  // In the answer of step_special: a gap goes before the character.
+  static constexpr uint8_t kGapBefore = 0x80;
+  // White space (all of it at or below 0x20, 0x8140, 0x8640) or a mark:
+  // the characters after which something is known.  The ranges between
+  // them are tested instead, the kanji first, then the kana and the rest
+  // of the pairs, then the single bytes.
+  static bool special(unsigned c) {
+    if (c - 0x8641u <= 0xEA9Eu - 0x8641u) return false;
+    if (c - 0x824Fu <= 0x863Fu - 0x824Fu) return false;
+    return c - 0x21u > 0x813Fu - 0x21u;
+  }
+  static uint8_t after(const Context& cx, unsigned c);
+  // The bits after c, with kGapBefore when a gap goes before it.
+  static uint8_t step_special(const Context& cx, uint8_t before, unsigned c);
+
+  const Context& cx_;
+  uint8_t after_;
+};
 
 // The justification-gap step of the other-character handler: may add a
 // kind-4 mark at xpos before the character c is put after prevc.

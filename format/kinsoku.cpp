@@ -190,10 +190,13 @@ inline const std::array<uint8_t, 0x10000>& char_sets(const Context& cx) {
 
 }  // namespace
 
+uint8_t char_lists(const Context& cx, unsigned code) {
+  return code == 0 ? 0 : char_sets(cx)[static_cast<uint16_t>(code)];
+}
+
 bool in_char_list(const Context& cx, CharList list, unsigned code) {
   if (!fast_layers(cx)) return in_list(list_text(cx.fmt, list), code);
-  if (code == 0) return false;
-  return (char_sets(cx)[static_cast<uint16_t>(code)] & list) != 0;
+  return (char_lists(cx, code) & list) != 0;
 }
 
 namespace {

@@ -34,6 +34,10 @@ struct CharSets {
 // from the sets (the text itself on the reference path).
 bool in_char_list(const Context& cx, CharList list, unsigned code);
 
+// Every list the code belongs to, a bit for each: a fast layer's question,
+// answered from the sets alone.
+uint8_t char_lists(const Context& cx, unsigned code);
+
 // Puts the default contents of ktlist ... kplist into the format state.
 void set_default_kinsoku_lists(FormatState& fmt);
 
