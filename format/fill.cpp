@@ -209,6 +209,13 @@ void handle_other(Context& cx) {
 
 void after_ordinary_run(Context& cx) { cx.fill.justify_before = cx.fmt.aflag || cx.fmt.abflag; }
 
+bool blank_rules_pass(const Context& cx, unsigned c) {
+  const FormatState& f = cx.fmt;
+  // The steps of handle_other's second stage that can act.
+  if (f.ssflag) return false;
+  return !f.sjflag || (!in_marks(cx, kSetKp, c) && !(f.keflag && is_sentence_end(cx, c)));
+}
+
 void handle_page_control(Context& cx) {
   begin_input_line(cx.loop);
   put_control(cx, static_cast<unsigned>(cx.loop.curc));

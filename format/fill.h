@@ -26,6 +26,11 @@ void handle_other(Context& cx);  // any character that is no blank or control
 // places them (outside the leading-blank phase): what the handler keeps of
 // them, the justify-before flag, follows `a` and `ab`.
 void after_ordinary_run(Context& cx);
+// Whether the other-character handler, outside the leading-blank phase and
+// without `as`, does no more for c after a half-width blank than for c
+// after any other ordinary character: none of the `sj` and `ss` rules takes
+// it.  The run layer asks it before it begins a run after a blank.
+bool blank_rules_pass(const Context& cx, unsigned c);
 // Vertical tab, form feed, carriage return: start-of-line flags, then put_control.
 void handle_page_control(Context& cx);
 

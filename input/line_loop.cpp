@@ -135,9 +135,19 @@ const RunClasses& run_classes(Context& cx) {
   return t.classes;
 }
 
+// The code of the character the buffer begins with, as put_run reads it (a
+// lead byte without its trail is no pair: put_run takes no such character).
+unsigned first_code(std::string_view buf) {
+  const auto b0 = static_cast<unsigned char>(buf[0]);
+  if (buf.size() < 2 || !is_lead(b0)) return b0;
+  const auto b1 = static_cast<unsigned char>(buf[1]);
+  return is_trail(b1) ? static_cast<unsigned>(b0) << 8 | b1 : b0;
+}
+
 // The settings and the state under which a character the run layer takes
 // would change nothing but what put_run and take_run do.
-bool loop_takes_runs(const Context& cx, unsigned char first) {
+bool loop_takes_runs(const Context& cx, std::string_view buf) {
+  const auto first = static_cast<unsigned char>(buf[0]);
   const FormatState& f = cx.fmt;
   const FillState& fl = cx.fill;
   const LoopState& lp = cx.loop;
@@ -146,7 +156,9 @@ bool loop_takes_runs(const Context& cx, unsigned char first) {
   if (cx.files.input_terminal || f.nkflag) return false;
   // The spacing rules and the justification gaps look at each character.
   if (fl.leading_blanks || f.asflag) return false;
-  if ((f.sjflag || f.ssflag) && (lp.prevc == 0x20 || lp.prevc == 0x8640)) return false;
+  if ((f.sjflag || f.ssflag) && (lp.prevc == 0x20 || lp.prevc == 0x8640) &&
+      !blank_rules_pass(cx, first_code(buf)))
+    return false;
   if (f.rflag) {
     if (f.czvalue != 0 || cx.repl.main.by_key[0] != nullptr) return false;
     if (lp.solflag && f.mcmddot != 255 && !f.bflag && first == f.mcmddot) return false;
@@ -163,7 +175,7 @@ bool take_run(Context& cx) {
   // first byte: the character path takes them at once.
   const RunClasses& classes = run_classes(cx);
   const auto first = static_cast<unsigned char>(buf[0]);
-  if (classes[first] == RunByte::kStop || !loop_takes_runs(cx, first)) return false;
+  if (classes[first] == RunByte::kStop || !loop_takes_runs(cx, buf)) return false;
   LoopState& lp = cx.loop;
   const bool justifying = cx.fmt.aflag || cx.fmt.abflag;
   const RunPlaced r = put_run(cx, buf, classes, justifying || cx.fill.justify_before,

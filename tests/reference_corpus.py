@@ -52,6 +52,11 @@ SETS = [
     ("centre", "mixed", ["-f", "-w60", "-ac"]),
     ("right", "ja", ["-f", "-w60", "-ar"]),
     ("sj", "mixed", ["-f", "-w60", "-sj"]),
+    # Runs begin after a blank under sj unless a kplist mark or (ke) a
+    # sentence's first capital follows it; ss keeps them off.
+    ("aj ke", "mixed", ["-f", "-w60", "-aj", "-ke"]),
+    ("sj ss", "mixed", ["-f", "-w60", "-sj", "-ss"]),
+    ("sj kp of opening marks", "mixed", ["-f", "-w60", "-sj", "-kp=\x81u\x81i\x81m"]),
     ("no hanging (ko)", "ja", ["-f", "-w60", "-ko"]),
     ("no kinsoku (kx)", "ja", ["-f", "-w60", "-kx"]),
     ("kn kh", "mixed", ["-f", "-w60", "-kn", "-kh"]),
