@@ -90,11 +90,11 @@ constexpr int kSplitInPhrase = 100;     // between words of one phrase
 constexpr int kSplitInWord = 200;       // inside a word
 
 // The cost of the columns a split gives up, against the badness above
-// times the width: moving back one full-width character must save 2 × 320
-// / width hundredths (32 at 20 columns, 16 at 40), so the loss allowed
+// times the width: moving back one full-width character must save 2 × 300
+// / width hundredths (30 at 20 columns, 15 at 40), so the loss allowed
 // grows with the width and the lines stay about nine tenths full at every
 // width.
-constexpr int kColumnCost = 320;
+constexpr int kColumnCost = 300;
 
 // Scores of the model above which a boundary is firm and sure.
 constexpr int kFirmScore = 2000;
@@ -143,6 +143,14 @@ constexpr Seq kAfterTo[] = {
 constexpr Seq kSuru[] = {
     {0x82B7, 0x82E9}, {0x82B3, 0x82EA}, {0x82B3, 0x82B9}, {0x82B5, 0x82C4}, {0x82B5, 0x82BD},
     {0x82B5, 0x82DC}, {0x82B5, 0x82C8}, {0x82B5, 0x8141}, {0x82C5, 0x82AB},
+};
+// できる after a particle (ことが|できる): a verb of its own.
+constexpr Seq kDekiru = {0x82C5, 0x82AB};
+// Endings that start a word of their own in a chain of hiragana, though one
+// that leans on the word before: ます まし ませ てい ない いる ある られ であ.
+constexpr Seq kEndings[] = {
+    {0x82DC, 0x82B7}, {0x82DC, 0x82B5}, {0x82DC, 0x82B9}, {0x82C4, 0x82A2}, {0x82C8, 0x82A2},
+    {0x82A2, 0x82E9}, {0x82A0, 0x82E9}, {0x82E7, 0x82EA}, {0x82C5, 0x82A0},
 };
 // Kanji that end a word in katakana as a suffix rather than start a new one:
 // 名上中内値時数以版用間化群付先等毎側後引.
@@ -209,6 +217,10 @@ int edge_badness(std::span<const uint16_t> text, size_t j) {
     case CharKind::kHiragana:
       if ((before == CharKind::kKanji || before == CharKind::kKatakana) && word_before)
         return starts_with_any(text, j, kSuru) ? kSplitWordEdge : kSplitInPhrase;
+      if (before == CharKind::kHiragana) {
+        if (starts_with(text, j, kDekiru)) return kSplitWordEdge;
+        if (starts_with_any(text, j, kEndings)) return kSplitInPhrase;
+      }
       return before == CharKind::kLatin ? kSplitInPhrase : kSplitInWord;
     default:
       return kSplitInWord;
