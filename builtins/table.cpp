@@ -102,8 +102,11 @@ const Builtin kBuiltins[] = {
 const int kBuiltinCount = static_cast<int>(sizeof kBuiltins / sizeof kBuiltins[0]);
 
 const Builtin* find_builtin(std::string_view name) {
+  // The first byte rules out most names before the whole name is compared
+  // (a header or footer asks for every page).
+  if (name.empty()) return nullptr;
   for (const Builtin& b : kBuiltins) {
-    if (name == b.name) return &b;
+    if (b.name[0] == name[0] && name == b.name) return &b;
   }
   return nullptr;
 }

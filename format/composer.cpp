@@ -30,6 +30,18 @@ bool is_line_blank_char(unsigned c) { return c == 0x20 || c == 0x8640 || c == 9 
 // Blanks skipped at the front of a carried part: ASCII white space, 0x8140, 0x8640.
 bool is_carry_blank(unsigned c) { return sj_is_blank(static_cast<SjCode>(c)); }
 
+void set_expansion_flags(Context& cx);
+
+// put_decoration_starts, which with no decoration in force only clears the
+// expansion flags.
+inline void enter_decorations(Context& cx) {
+  if (line_decorations_in_force(cx)) {
+    put_decoration_starts(cx);
+    return;
+  }
+  cx.line.vexpflag = cx.line.wexpflag = false;
+}
+
 void set_expansion_flags(Context& cx) {
   if (!line_decorations_in_force(cx)) {
     cx.line.vexpflag = cx.line.wexpflag = false;
@@ -561,7 +573,7 @@ void start_line(Context& cx) {
     e = L.aindent - d;
   }
   // 6. Indentation with blanks; the text starts here.
-  put_repeat(cx, 0x20, d - L.xpos);
+  if (d > L.xpos) put_repeat(cx, 0x20, d - L.xpos);
   L.bindent = L.xpos;
   L.text_start = L.colpos[L.xpos];
   if (first) L.findent = L.xpos;
@@ -571,7 +583,7 @@ void start_line(Context& cx) {
   L.aindent = (first && f.hflag) ? L.xpos + f.hvalue : L.xpos;
   // 9. A following line gets the decorations in force at once.
   if (!first) {
-    put_decoration_starts(cx);
+    enter_decorations(cx);
     L.prefix = false;
   }
   // 10. Indentation that leaves less than two columns is dropped.
@@ -588,7 +600,7 @@ void begin_line_prefix(Context& cx) { cx.line.prefix = true; }
 void begin_text(Context& cx) {
   OutputLine& L = cx.line;
   if (!L.prefix) return;
-  put_decoration_starts(cx);
+  enter_decorations(cx);
   L.prefix = false;
   if (L.linebreak == 0) L.findent = L.xpos;
 }

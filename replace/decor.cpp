@@ -322,15 +322,12 @@ void restore_after_break(Context& cx) {
   d.history_trivial = history_is_trivial(d);
 }
 
-void reset_history(Context& cx) {
+namespace {
+
+// reset_history of a line with decorations: apart, so that the plain case
+// pays for nothing of it.
+[[gnu::noinline]] void reset_decorated_history(Context& cx) {
   DecorState& d = cx.decor;
-  if (history_plain(cx)) {
-    const auto x = static_cast<int16_t>(cx.line.xpos);
-    static_assert(kDecorCount == 6);
-    d.history[0][0].column = d.history[1][0].column = d.history[2][0].column = x;
-    d.history[3][0].column = d.history[4][0].column = d.history[5][0].column = x;
-    return;
-  }
   for (int k = 0; k < kDecorCount; ++k) {
     for (int i = 1; i < d.history_count[k]; ++i) d.history[k][i].head = nullptr;
     d.history[k][0] = {static_cast<int16_t>(cx.line.xpos), d.lists[k]};
@@ -339,10 +336,18 @@ void reset_history(Context& cx) {
   d.history_trivial = history_is_trivial(d);
 }
 
-void prune_history(Context& cx) {
-  // Versions are owned by the heads and records that refer to them; dropping
-  // the records frees every version that is no longer current or saved.
-  reset_history(cx);
+}  // namespace
+
+void reset_history(Context& cx) {
+  if (!history_plain(cx)) {
+    reset_decorated_history(cx);
+    return;
+  }
+  DecorState& d = cx.decor;
+  const auto x = static_cast<int16_t>(cx.line.xpos);
+  static_assert(kDecorCount == 6);
+  d.history[0][0].column = d.history[1][0].column = d.history[2][0].column = x;
+  d.history[3][0].column = d.history[4][0].column = d.history[5][0].column = x;
 }
 
 void clear_decorations(Context& cx, bool with_f) {

@@ -159,8 +159,10 @@ void restore_after_break(Context& cx);
 
 // Starts the history of a new output line.
 void reset_history(Context& cx);
-// Releases list versions no record refers to, then reset_history.
-void prune_history(Context& cx);
+// Releases list versions no record refers to, then reset_history: versions
+// are owned by the heads and records that refer to them, so dropping the
+// records frees every version that is no longer current or saved.
+inline void prune_history(Context& cx) { reset_history(cx); }
 // Empties the type lists, decoration lists and page-level copies (`rc2`).
 void clear_all_codes(Context& cx);
 // Empties the decoration lists a w v q h (the `pm` paragraph start), or all
