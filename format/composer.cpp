@@ -1,7 +1,9 @@
 #include "format/composer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "core/context.h"
 #include "core/scoped.h"
@@ -361,7 +363,13 @@ void put_char(Context& cx, unsigned c) {
   }
 }
 
-bool composer_takes_runs(const Context& cx) {
+namespace {
+
+// Whether put_run may stand for put_char now: the text of the line has
+// begun, no prefix is being written, and none of one-byte characters as
+// two-byte ones (pj), widening decorations (pw) or the byte budget (wl) is
+// in force.
+inline bool composer_takes_runs(const Context& cx) {
   const OutputLine& L = cx.line;
   const FormatState& f = cx.fmt;
   if (L.prefix || L.starting || f.wlflag) return false;
@@ -372,15 +380,55 @@ bool composer_takes_runs(const Context& cx) {
   return true;
 }
 
-namespace {
-
 // The code of the character whose bytes start at p (a pair when its first
 // byte is a lead byte; put_run has checked the trail byte).
 inline unsigned run_code(const unsigned char* p) {
   return is_lead(p[0]) ? static_cast<unsigned>(p[0]) << 8 | p[1] : p[0];
 }
 
+// The last write position at which a character still fits the buffer.
+constexpr unsigned kLastRunPos = kLineBufferBytes - kCharReserveBytes;
+
+// For each trail byte, the wide classes (RunByte bits) whose lead byte it
+// completes to an ordinary full-width character: every trail byte for
+// kWide, every one but 0x40 (the full-width blank 0x8140) for
+// kWideUnlessBlank.
+constexpr std::array<uint8_t, 256> make_run_trails() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!is_trail(static_cast<unsigned char>(b))) continue;
+    t[b] = static_cast<uint8_t>(RunByte::kWide);
+    if (b != 0x40) t[b] |= static_cast<uint8_t>(RunByte::kWideUnlessBlank);
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 256> kRunTrails = make_run_trails();
+
+// The pair b0 b1 is an ordinary full-width character of two columns.
+inline bool run_wide_pair(const RunByte* classes, unsigned char b0, unsigned char b1) {
+  return (kRunTrails[b1] & static_cast<uint8_t>(classes[b0])) != 0;
+}
+
+// The two column entries of a full-width character written at position at:
+// its second column points at the character, the next at what follows.  One
+// store on a little-endian machine.
+inline void put_wide_columns(uint16_t* entries, unsigned at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint32_t both = at * 0x10001u + 0x20000u;
+    std::memcpy(entries, &both, sizeof both);
+  } else {
+    entries[0] = static_cast<uint16_t>(at);
+    entries[1] = static_cast<uint16_t>(at + 2);
+  }
+}
+
 // put_run with and without the justification gaps, each a loop of its own.
+// Every character of a run takes as many columns and bytes of the buffer as
+// bytes of the input, so one bound on the input covers the line's limit,
+// the buffer and the input, and one index i serves all three.  Stretches of
+// full-width and of one-byte characters each have a loop; the run count
+// and the last two characters are worked out once per stretch, as put_char
+// would have left them.
 template <bool kGaps>
 RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& classes, unsigned prev) {
   OutputLine& L = cx.line;
@@ -388,64 +436,76 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
   // The last column a character may reach without an overflow (wrapping) or
   // a cut (unwrapped), and without the full column table.
   const int limit = std::min<int>(f.wflag ? f.width : kUnwrappedLimitCols, kColumnCount - 2);
-  // The last write position at which a character still fits the buffer.
-  constexpr unsigned kLastPos = kLineBufferBytes - kCharReserveBytes;
   const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  int x = L.xpos;
-  unsigned pos = L.colpos[x];
+  const RunByte* const cls = classes.data();
+  const int x0 = L.xpos;
+  const unsigned pos0 = L.colpos[x0];
+  // Bytes of input the run may take: up to the limit, and up to a write
+  // position of kLastRunPos for a one-byte character (one less for a pair,
+  // which would still fit: put_char places it then).
+  const auto end = static_cast<size_t>(std::clamp<ptrdiff_t>(
+      std::min<ptrdiff_t>(limit - x0, ptrdiff_t{kLastRunPos} + 1 - pos0), 0,
+      static_cast<ptrdiff_t>(bytes.size())));
+  const size_t wide_end = end > 0 ? end - 1 : 0;  // a pair begins before it
+  // Local pointers to the line's buffer and columns from the run's start:
+  // the byte stores could alias the fields of the line, which the compiler
+  // would then reload for every character.
+  unsigned char* const d = L.buf.data() + pos0;
+  uint16_t* const c = L.colpos.data() + x0;
   int runs = L.run_count;
   bool dbl_run = L.double_run;
   RunGaps gaps(cx, prev, kGaps);
   // Byte offsets of the last character placed and of the one before it.
-  size_t last = n, before_last = n;
+  const size_t none = bytes.size();
+  size_t last = none, before_last = none;
+  // The other-character handler's gap before the character ch at offset i.
+  const auto gap = [&](unsigned ch, size_t i) {
+    if (gaps.before(ch)) add_gap_at(L, x0 + static_cast<int>(i));
+  };
   size_t i = 0;
-  while (i < n && pos <= kLastPos) {
-    const unsigned char b = p[i];
-    const RunByte k = classes[b];
-    if (k == RunByte::kSingle) {
-      if (x + 1 > limit) break;
-      if (kGaps && gaps.before(b)) add_gap_at(L, x);
-      runs += dbl_run;
-      dbl_run = false;
-      L.buf[pos++] = b;
-      L.colpos[++x] = static_cast<uint16_t>(pos);
-      before_last = last;
-      last = i++;
-      continue;
+  for (;;) {
+    // Full-width characters.
+    const size_t start = i;
+    for (; i < wide_end; i += 2) {
+      const unsigned char b0 = p[i], b1 = p[i + 1];
+      if (!run_wide_pair(cls, b0, b1)) break;
+      if constexpr (kGaps) gap(static_cast<unsigned>(b0) << 8 | b1, i);
+      std::memcpy(d + i, p + i, 2);
+      put_wide_columns(c + i + 1, static_cast<unsigned>(pos0 + i));
     }
-    if (k == RunByte::kStop || i + 1 >= n || !is_trail(p[i + 1])) break;
-    const unsigned c = static_cast<unsigned>(b) << 8 | p[i + 1];
-    int w = 2;
-    if (k == RunByte::kLead) {
-      if (c == 0x8140 || c == 0x8640 || is_private_code(c)) break;
-      if (is_half_width(c)) w = 1;
+    if (i != start) {
+      runs += !dbl_run;
+      dbl_run = true;
+      before_last = i - start >= 4 ? i - 4 : last;
+      last = i - 2;
     }
-    if (x + w > limit) break;
-    if (kGaps && gaps.before(c)) add_gap_at(L, x);
-    runs += !dbl_run;
-    dbl_run = true;
-    L.buf[pos] = b;
-    L.buf[pos + 1] = p[i + 1];
-    L.colpos[x + 1] = static_cast<uint16_t>(w == 2 ? pos : pos + 2);
-    pos += 2;
-    x += w;
-    L.colpos[x] = static_cast<uint16_t>(pos);
-    before_last = last;
-    last = i;
-    i += 2;
+    // One-byte characters.
+    const size_t singles = i;
+    for (; i < end; ++i) {
+      const unsigned char b = p[i];
+      if (cls[b] != RunByte::kSingle) break;
+      if constexpr (kGaps) gap(b, i);
+      d[i] = b;
+      c[i + 1] = static_cast<uint16_t>(pos0 + i + 1);
+    }
+    // A full-width character follows unless this stretch ended the run.
+    if (i == singles) break;
+    runs += dbl_run;
+    dbl_run = false;
+    before_last = i - singles >= 2 ? i - 2 : last;
+    last = i - 1;
   }
   RunPlaced r;
-  if (last == n) return r;
-  L.xpos = x;
+  if (last == none) return r;
+  L.xpos = x0 + static_cast<int>(i);
   L.run_count = runs;
   L.double_run = dbl_run;
   // Every character fitted, as the overflow test says of each.
   if (f.wflag) L.hangflag = false;
   r.bytes = i;
-  r.count = before_last == n ? 1 : 2;
+  r.count = before_last == none ? 1 : 2;
   r.last = run_code(p + last);
-  if (before_last != n) r.before_last = run_code(p + before_last);
+  if (before_last != none) r.before_last = run_code(p + before_last);
   return r;
 }
 
@@ -453,6 +513,7 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
 
 RunPlaced put_run(Context& cx, std::string_view bytes, const RunClasses& classes, bool gaps,
                   unsigned prev) {
+  if (!composer_takes_runs(cx)) return {};
   return gaps ? place_run<true>(cx, bytes, classes, prev) : place_run<false>(cx, bytes, classes, prev);
 }
 

@@ -97,17 +97,18 @@ void put_char(Context& cx, unsigned c);
 
 // --- The run layer's side of the composer. ---
 // What the first byte of a character says to the run layer: not for a run,
-// a one-byte character, the lead byte of a pair, or a lead byte whose every
-// pair is a full-width character of two columns that is no blank and lies
-// outside the user-defined area.
-enum class RunByte : uint8_t { kStop, kSingle, kLead, kWide };
+// a one-byte character, a lead byte whose every pair is a full-width
+// character of two columns that is no blank and lies outside the
+// user-defined area, or one whose every pair is so but the full-width blank
+// (0x81).  The two wide classes are bits the run loop tests against a table
+// of trail bytes, one test for both bytes of a pair.
+enum class RunByte : uint8_t {
+  kStop = 0,
+  kWide = 1,             // any trail byte
+  kWideUnlessBlank = 2,  // any trail byte but 0x40
+  kSingle = 4,
+};
 using RunClasses = std::array<RunByte, 256>;
-
-// Whether put_run may stand for put_char now: the text of the line has
-// begun, no prefix is being written, and none of one-byte characters as
-// two-byte ones (pj), widening decorations (pw) or the byte budget (wl) is
-// in force.
-bool composer_takes_runs(const Context& cx);
 
 // What put_run placed: bytes taken, characters (counted up to 2), and the
 // codes of the last two of them (0 when there were fewer).
@@ -118,13 +119,15 @@ struct RunPlaced {
   unsigned before_last = 0;
 };
 
-// Places the characters at the front of `bytes` exactly as put_char would,
-// as long as each is an ordinary one (a kSingle byte, or a kLead or kWide
-// byte with a trail byte making neither a blank nor a code of the
-// user-defined area, whose columns the platform decides) and
-// the line stays within its right limit (`width` when wrapping, the
-// unwrapped limit otherwise) and its buffers: so no character placed
-// overflows, splits or cuts the line.  Stops before the first other
+// Places nothing unless put_run may stand for put_char now: the text of the
+// line has begun, no prefix is being written, and none of one-byte
+// characters as two-byte ones (pj), widening decorations (pw) or the byte
+// budget (wl) is in force.  Then places the characters at the front of
+// `bytes` exactly as put_char would, as long as each is an ordinary one (a
+// kSingle byte, or a pair of a wide lead byte and a trail byte its class
+// allows) and the line stays within its right limit (`width` when
+// wrapping, the unwrapped limit otherwise) and its buffers: so no character
+// placed overflows, splits or cuts the line.  Stops before the first other
 // character, which is left for put_char.
 // With `gaps`, each character is preceded by the justification gap the
 // other-character handler would add (prev: the character before the first).

@@ -104,7 +104,10 @@ constexpr int kFinishTries = 2;
 
 // The byte classes: controls, blanks and control-Z end a run, and so does
 // the first byte of a replacement key while the replacements are on; lead
-// bytes of the user-defined area too (their columns are the platform's).
+// bytes of the user-defined area too (their columns are the platform's), and
+// 0x85 and 0x86, whose pairs are half-width characters or blanks (the
+// character path takes them, so that a run's characters all take as many
+// columns as bytes).
 const RunClasses& run_classes(Context& cx) {
   RunTable& t = cx.in.run_table;
   const bool r = cx.fmt.rflag != 0;
@@ -116,12 +119,11 @@ const RunClasses& run_classes(Context& cx) {
     if (b <= 0x20) {
       k = RunByte::kStop;
     } else if (is_lead(byte)) {
-      // 0x81 pairs with the full-width blank, 0x85 and 0x86 with the
-      // two-byte half-width characters: those are tested pair by pair.
-      if (is_private_code(b << 8 | 0x40))
+      // 0x81 pairs with the full-width blank too.
+      if (is_private_code(b << 8 | 0x40) || b == 0x85 || b == 0x86)
         k = RunByte::kStop;
-      else if (b == 0x81 || b == 0x85 || b == 0x86)
-        k = RunByte::kLead;
+      else if (b == 0x81)
+        k = RunByte::kWideUnlessBlank;
       else
         k = RunByte::kWide;
     }
@@ -144,8 +146,9 @@ unsigned first_code(std::string_view buf) {
   return is_trail(b1) ? static_cast<unsigned>(b0) << 8 | b1 : b0;
 }
 
-// The settings and the state under which a character the run layer takes
-// would change nothing but what put_run and take_run do.
+// The settings and the state of the loop under which a character the run
+// layer takes would change nothing but what put_run and take_run do (put_run
+// asks the composer's own).
 bool loop_takes_runs(const Context& cx, std::string_view buf) {
   const auto first = static_cast<unsigned char>(buf[0]);
   const FormatState& f = cx.fmt;
@@ -163,24 +166,35 @@ bool loop_takes_runs(const Context& cx, std::string_view buf) {
     if (f.czvalue != 0 || cx.repl.main.by_key[0] != nullptr) return false;
     if (lp.solflag && f.mcmddot != 255 && !f.bflag && first == f.mcmddot) return false;
   }
-  return composer_takes_runs(cx);
+  return true;
 }
 
-// Takes a run of ordinary characters; false when there is none to take.
+// What take_run did.
+enum class RunTaken : uint8_t {
+  kNone,       // no run: the next character is the character path's
+  kToEnd,      // a run up to the end of the buffered bytes: another may follow
+  kToStopper,  // a run up to a character it does not cover, left unread
+};
+
+// Takes a run of ordinary characters.  A run ends only at a character the
+// run layer cannot take in the state the run leaves (every bound and class
+// it tests stays the same, and the run leaves no blank as the previous
+// character nor the start of an input line), so after kToStopper the next
+// character goes to the character path without another try.
 // The interrupt key and the step budget are polled once per run by the loop.
-bool take_run(Context& cx) {
+RunTaken take_run(Context& cx) {
   const std::string_view buf = buffered_input(cx);
-  if (buf.empty()) return false;
+  if (buf.empty()) return RunTaken::kNone;
   // Most characters that end a run (blanks, line feeds) are known by their
   // first byte: the character path takes them at once.
   const RunClasses& classes = run_classes(cx);
   const auto first = static_cast<unsigned char>(buf[0]);
-  if (classes[first] == RunByte::kStop || !loop_takes_runs(cx, buf)) return false;
+  if (classes[first] == RunByte::kStop || !loop_takes_runs(cx, buf)) return RunTaken::kNone;
   LoopState& lp = cx.loop;
   const bool justifying = cx.fmt.aflag || cx.fmt.abflag;
   const RunPlaced r = put_run(cx, buf, classes, justifying || cx.fill.justify_before,
                               static_cast<unsigned>(lp.prevc));
-  if (r.count == 0) return false;
+  if (r.count == 0) return RunTaken::kNone;
   take_buffered_input(cx, r.bytes);
   // What the other-character handler and the end of each character would
   // have left.
@@ -188,7 +202,9 @@ bool take_run(Context& cx) {
   after_ordinary_run(cx);
   lp.prev2c = r.count >= 2 ? static_cast<int>(r.before_last) : lp.prevc;
   lp.prevc = lp.curc = static_cast<int>(r.last);
-  return true;
+  // The end of pending pushed-back text is no stopper: the stream's bytes
+  // come next.
+  return r.bytes < buf.size() ? RunTaken::kToStopper : RunTaken::kToEnd;
 }
 
 }  // namespace
@@ -207,7 +223,11 @@ void line_loop(Context& cx) {
   const bool fast = fast_layers(cx);
   for (;;) {
     poll_break(cx);
-    if (fast && take_run(cx)) continue;
+    if (fast) {
+      const RunTaken t = take_run(cx);
+      if (t == RunTaken::kToEnd) continue;
+      if (t == RunTaken::kToStopper) poll_break(cx);
+    }
     f.curc = read_char(cx);
     if (f.curc == -1) return;
     if (cx.fmt.rflag) {
