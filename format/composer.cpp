@@ -382,8 +382,8 @@ inline bool composer_takes_runs(const Context& cx) {
 
 // The code of the character whose bytes start at p (a pair when its first
 // byte is a lead byte; put_run has checked the trail byte).
-inline unsigned run_code(const unsigned char* p) {
-  return is_lead(p[0]) ? static_cast<unsigned>(p[0]) << 8 | p[1] : p[0];
+inline uint16_t run_code(const unsigned char* p) {
+  return static_cast<uint16_t>(is_lead(p[0]) ? p[0] << 8 | p[1] : p[0]);
 }
 
 // The last write position at which a character still fits the buffer.
@@ -502,8 +502,7 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
   L.double_run = dbl_run;
   // Every character fitted, as the overflow test says of each.
   if (f.wflag) L.hangflag = false;
-  r.bytes = i;
-  r.count = before_last == none ? 1 : 2;
+  r.bytes = static_cast<uint32_t>(i);
   r.last = run_code(p + last);
   if (before_last != none) r.before_last = run_code(p + before_last);
   return r;

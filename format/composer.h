@@ -110,13 +110,13 @@ enum class RunByte : uint8_t {
 };
 using RunClasses = std::array<RunByte, 256>;
 
-// What put_run placed: bytes taken, characters (counted up to 2), and the
-// codes of the last two of them (0 when there were fewer).
+// What put_run placed: bytes taken and the codes of the last two characters
+// (0 when there were fewer: no character of a run has the code 0).  Small
+// enough to come back in a register.
 struct RunPlaced {
-  size_t bytes = 0;
-  int count = 0;
-  unsigned last = 0;
-  unsigned before_last = 0;
+  uint32_t bytes = 0;
+  uint16_t last = 0;
+  uint16_t before_last = 0;
 };
 
 // Places nothing unless put_run may stand for put_char now: the text of the

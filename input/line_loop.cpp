@@ -112,7 +112,8 @@ const RunClasses& run_classes(Context& cx) {
   RunTable& t = cx.in.run_table;
   const bool r = cx.fmt.rflag != 0;
   const DefList& defs = cx.repl.main;
-  if (t.built && t.rflag == r && t.defs_generation == defs.generation) return t.classes;
+  const uint64_t key = run_table_key(r, defs.generation);
+  if (t.key == key) return t.classes;
   for (unsigned b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
     RunByte k = RunByte::kSingle;
@@ -131,9 +132,7 @@ const RunClasses& run_classes(Context& cx) {
     if (r && defs.by_key[ascii_upper(byte)] != nullptr) k = RunByte::kStop;
     t.classes[b] = k;
   }
-  t.rflag = r;
-  t.defs_generation = defs.generation;
-  t.built = true;
+  t.key = key;
   return t.classes;
 }
 
@@ -194,13 +193,13 @@ RunTaken take_run(Context& cx) {
   const bool justifying = cx.fmt.aflag || cx.fmt.abflag;
   const RunPlaced r = put_run(cx, buf, classes, justifying || cx.fill.justify_before,
                               static_cast<unsigned>(lp.prevc));
-  if (r.count == 0) return RunTaken::kNone;
+  if (r.last == 0) return RunTaken::kNone;
   take_buffered_input(cx, r.bytes);
   // What the other-character handler and the end of each character would
   // have left.
   text_on_input_line(lp);
   after_ordinary_run(cx);
-  lp.prev2c = r.count >= 2 ? static_cast<int>(r.before_last) : lp.prevc;
+  lp.prev2c = r.before_last != 0 ? static_cast<int>(r.before_last) : lp.prevc;
   lp.prevc = lp.curc = static_cast<int>(r.last);
   // The end of pending pushed-back text is no stopper: the stream's bytes
   // come next.

@@ -37,10 +37,15 @@ inline constexpr unsigned kAheadToLineEnd = 2;     // read on past the limit to 
 // derived from the replacement keys in force and rebuilt when they change.
 struct RunTable {
   RunClasses classes{};
-  uint64_t defs_generation = 0;  // DefList::generation they were built from
-  bool rflag = false;            // built with the replacements on
-  bool built = false;
+  // What they were built from, as run_table_key gives it; 0: not built.
+  uint64_t key = 0;
 };
+
+// The key of the run table for the replacement switch and the generation of
+// the definitions: one comparison tells whether the table is current.
+inline uint64_t run_table_key(bool rflag, uint64_t defs_generation) {
+  return (defs_generation << 1 | static_cast<uint64_t>(rflag)) + 1;
+}
 
 struct InputState {
   // Pending text runs from pbpos to the end of the area; empty when
