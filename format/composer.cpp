@@ -586,10 +586,10 @@ void put_text_bytes(Context& cx, std::string_view bytes) {
 
 void trim_blanks(Context& cx) {
   OutputLine& L = cx.line;
-  // Most lines end in no blank, which the first byte of the last character
-  // shows (a fast layer): the character covering column xpos - 1 starts at
-  // that column's position, and a blank starts with 0x20, 0x09 or the lead
-  // byte 0x81 or 0x86.
+  // Most lines end in no blank, which the first bytes of the last character
+  // show (a fast layer): the character covering column xpos - 1 starts at
+  // that column's position, and a blank is 0x20, 0x09 or a pair 0x8140 or
+  // 0x8640 (whose trail byte lies within the line).
   if (fast_layers(cx) && L.xpos > 0 && L.xpos < kColumnCount) {
     const int p = L.colpos[L.xpos - 1];
     const unsigned char b = L.buf[p];
