@@ -28,10 +28,63 @@ int widening(const Context& cx, int c) {
   return cols > natural ? 1 : cols < natural ? -1 : 0;
 }
 
-void write_range(Context& cx, int from, int to) {
-  if (to <= from) return;
-  const auto* b = reinterpret_cast<const char*>(cx.line.buf.data());
-  write_bytes(cx, std::string_view(b + from, to - from));
+// The text pieces and the fill of a justified line, gathered for one write:
+// write_bytes puts pieces written one after the other as it puts them
+// joined, and put_code_repeat its fill as write_bytes puts the codes (a fast
+// layer; the reference run writes each piece as it comes).
+class GatheredLine {
+ public:
+  explicit GatheredLine(Context& cx) : cx_(cx), on_(fast_layers(cx)) {}
+  GatheredLine(const GatheredLine&) = delete;
+  GatheredLine& operator=(const GatheredLine&) = delete;
+
+  // The bytes of the line buffer from `from` to `to`.
+  void text(int from, int to) {
+    if (to <= from) return;
+    const auto* b = reinterpret_cast<const char*>(cx_.line.buf.data());
+    const std::string_view bytes(b + from, static_cast<size_t>(to - from));
+    if (!on_ || bytes.size() > sizeof buf_) {
+      flush();
+      write_bytes(cx_, bytes);
+      return;
+    }
+    if (bytes.size() > sizeof buf_ - used_) flush();
+    std::copy(bytes.begin(), bytes.end(), buf_ + used_);
+    used_ += bytes.size();
+  }
+  // n fill characters.
+  void fill(uint16_t code, int n) {
+    if (!on_) {
+      put_code_repeat(cx_, code, n);
+      return;
+    }
+    const bool pair = code > 0xFF;
+    for (; n > 0; --n) {
+      if (sizeof buf_ - used_ < 2) flush();
+      if (pair) buf_[used_++] = static_cast<char>(code >> 8);
+      buf_[used_++] = static_cast<char>(code & 0xFF);
+    }
+  }
+  // Writes what is gathered; called before the line's end is written.
+  void flush() {
+    if (used_ == 0) return;
+    const size_t n = used_;
+    used_ = 0;
+    write_bytes(cx_, std::string_view(buf_, n));
+  }
+
+ private:
+  Context& cx_;
+  const bool on_;
+  size_t used_ = 0;
+  char buf_[1024];
+};
+
+// Whether justification uses the mark: with marks present the fill marks
+// of "~>" and "~<", otherwise the gaps right of the justification start.
+bool usable_mark(const OutputLine& L, const StretchMark& m) {
+  if (L.marks_present) return (m.kind == kMarkRight || m.kind == kMarkLeft) && m.column <= L.xpos;
+  return m.kind == kMarkGap && m.column > L.justify_start && m.column < L.xpos;
 }
 
 }  // namespace
@@ -39,19 +92,6 @@ void write_range(Context& cx, int from, int to) {
 void set_justify_start(Context& cx) {
   OutputLine& L = cx.line;
   L.justify_start = L.linebreak <= 1 ? std::max(L.aindent, L.findent) : L.aindent;
-}
-
-int next_mark(const Context& cx, int i) {
-  const OutputLine& L = cx.line;
-  for (int j = i + 1; j < L.mark_count; ++j) {
-    const StretchMark& m = L.marks[j];
-    if (L.marks_present) {
-      if ((m.kind == kMarkRight || m.kind == kMarkLeft) && m.column <= L.xpos) return j;
-    } else if (m.kind == kMarkGap && m.column > L.justify_start && m.column < L.xpos) {
-      return j;
-    }
-  }
-  return L.mark_count;
 }
 
 bool justify_gap_by_lists(const Context& cx, unsigned prevc, unsigned c) {
@@ -91,9 +131,11 @@ void justify(Context& cx) {
   if (L.marks_present) L.alternation = false;
   set_justify_start(cx);
   // 2. The usable marks, taken before trailing blanks are dropped.
-  std::array<int, kMaxStretchMarks> usable{};
+  // (Only the first k entries are read.)
+  std::array<int, kMaxStretchMarks> usable;
   int k = 0;
-  for (int i = next_mark(cx, -1); i < L.mark_count; i = next_mark(cx, i)) usable[k++] = i;
+  for (int j = 0; j < L.mark_count; ++j)
+    if (usable_mark(L, L.marks[j])) usable[k++] = j;
   const int spare = f.width - L.xpos;
   // 3. How much each gap gets.
   int base = 0, c = 0, d = L.xpos, r = 0;
@@ -122,6 +164,7 @@ void justify(Context& cx) {
   }
   const int wpos = L.colpos[L.xpos];
   const unsigned blank = (f.pjflag && !f.pnflag) ? 0x8640 : 0x20;
+  GatheredLine out(cx);
   // 6. Text and fill, mark by mark.
   for (int u = 0; u < k; ++u) {
     const StretchMark& mk = L.marks[usable[u]];
@@ -146,7 +189,7 @@ void justify(Context& cx) {
       if (m != 0) fill = char_at_column(cx, q);
     }
     if (fill == 0x20 && blank != 0x20) fill = blank;
-    write_range(cx, p, end);
+    out.text(p, end);
     int n = base + (((L.alternation && c > 0) || (!L.alternation && c == 0)) ? 1 : 0);
     int fw = is_half_width(cx, fill) ? 1 : 2;
     if (!(mk.kind == kMarkLeft && m == 0)) {
@@ -179,11 +222,12 @@ void justify(Context& cx) {
       if (dbl != left_dbl && dbl != right_dbl) L.byte_budget -= 2 * L.shift_cost;
       if (L.byte_budget < 0) n = 0;
     }
-    if (!(end == wpos && fill == blank)) put_code_repeat(cx, static_cast<uint16_t>(fill), n);
+    if (!(end == wpos && fill == blank)) out.fill(static_cast<uint16_t>(fill), n);
     p = end;
   }
   // 7. The rest of the line.
-  write_range(cx, p, wpos);
+  out.text(p, wpos);
+  out.flush();
   // 8. Without marks, the next line takes its extra blanks from the other end.
   if (!L.marks_present) L.alternation = !L.alternation;
 }

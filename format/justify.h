@@ -14,10 +14,6 @@ struct Context;
 // not end the line.
 void justify(Context& cx);
 
-// Index of the next usable mark after mark i (-1 for the start), or the mark
-// count when there is none.
-int next_mark(const Context& cx, int i);
-
 // Sets the justification start column of the line being emitted.
 void set_justify_start(Context& cx);
 

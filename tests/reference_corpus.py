@@ -93,6 +93,12 @@ SETS = [
     ("JIS wl", "ja", ["-f", "-w60", "-wl70"] + JIS),
     ("JIS pj", "mixed", ["-pj"] + JIS),
     ("JIS wk", "ja", ["-wk3", "-f", "-w60"]),
+    # A justified line's text and fill written at once: through the JIS
+    # loop, the byte limit, full-width fill (pj) and the --utf8 writer.
+    ("JIS aj", "mixed", ["-f", "-w60", "-aj"] + JIS),
+    ("JIS wl aj", "ja", ["-f", "-w60", "-aj", "-wl70"] + JIS),
+    ("pj aj", "ja", ["-pj", "-f", "-w60", "-aj"]),
+    ("utf8 ab centre", "mixed8", ["--utf8", "-f", "-w50", "-ab", "-ac"]),
     ("JIS k alone", "mixed", ["-r//\\e$B/k/", "-f", "-w60"]),
     ("JIS pc nr", "ja", ["-pc", "-nr", "-w50"] + JIS),
     ("wl without JIS", "ja", ["-wl40"]),
