@@ -2,7 +2,9 @@
 // the empty text.
 #include "builtins/table.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "builtins/convert_builtins.h"
 #include "builtins/eval_builtins.h"
@@ -101,12 +103,27 @@ const Builtin kBuiltins[] = {
 
 const int kBuiltinCount = static_cast<int>(sizeof kBuiltins / sizeof kBuiltins[0]);
 
+namespace {
+
+// The entries by the first byte of their names, each list in table order:
+// the search runs for every name an expression calls (%p of a page header
+// too), and most names share their first byte with few entries.  Built at
+// the first search from the constant table.
+const std::array<std::vector<const Builtin*>, 256>& by_first_byte() {
+  static const auto lists = [] {
+    std::array<std::vector<const Builtin*>, 256> t;
+    for (const Builtin& b : kBuiltins) t[static_cast<unsigned char>(b.name[0])].push_back(&b);
+    return t;
+  }();
+  return lists;
+}
+
+}  // namespace
+
 const Builtin* find_builtin(std::string_view name) {
-  // The first byte rules out most names before the whole name is compared
-  // (a header or footer asks for every page).
-  if (name.empty()) return nullptr;
-  for (const Builtin& b : kBuiltins) {
-    if (b.name[0] == name[0] && name == b.name) return &b;
+  const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+  for (const Builtin* b : by_first_byte()[first]) {
+    if (name == b->name) return b;
   }
   return nullptr;
 }

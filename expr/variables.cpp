@@ -1,6 +1,7 @@
 // User variables, system variables and percent variables.
 #include "expr/variables.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -114,9 +115,11 @@ const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
 const char kYoubi[] = "\x93\xfa\x8c\x8e\x89\xce\x90\x85\x96\xd8\x8b\xe0\x93\x79";  // 日月火水木金土
 
 void put_int(std::string& out, long v) {
+  // The digits of "%ld", without the format parsing (page numbers of a
+  // header or footer ask for them on every page).
   char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%ld", v);
-  out.append(buf, n);
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
 }
 
 // A date or time field of the time tm, by the name in lower case.
