@@ -641,11 +641,17 @@ inline uint32_t load_le32(const unsigned char* p) {
   }
 }
 
-// Writes a code of one or two bytes at o: the byte after o.
+// Writes a code of one or two bytes at o: the byte after them.  A pair is
+// stored at once, lead byte first.
 inline char* put_code_bytes(char* o, uint16_t code) {
-  if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
-  *o++ = static_cast<char>(code & 0xFF);
-  return o;
+  if (code > 0xFF) {
+    const unsigned char pair[2] = {static_cast<unsigned char>(code >> 8),
+                                   static_cast<unsigned char>(code & 0xFF)};
+    std::memcpy(o, pair, 2);
+    return o + 2;
+  }
+  *o = static_cast<char>(code);
+  return o + 1;
 }
 
 // One character at p, when the plain loop covers it, with every check:
@@ -873,18 +879,19 @@ void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
     // Before the last byte of the run every byte has one after it.
     const auto* stop = p + std::min<size_t>(static_cast<size_t>(end - p) - 1, room - 1);
     while (p < stop) {
+      // Pairs in a loop of their own: a byte below 0x80 or no lead has no row.
+      for (const Form* row; p < stop && (row = rows_[*p]) != nullptr;) {
+        const Form f = row[p[1]];
+        if (f.count == 0) break;
+        std::memcpy(buf + n, &f, sizeof f);
+        n += f.count;
+        p += 2;
+      }
+      if (p >= stop) break;
       const unsigned char b = *p;
       if (b < 0x80) {
         buf[n++] = static_cast<char>(b);
         ++p;
-        continue;
-      }
-      const Form* row = rows_[b];
-      const Form f = row != nullptr ? row[p[1]] : Form{};
-      if (f.count != 0) {
-        std::memcpy(buf + n, &f, sizeof f);
-        n += f.count;
-        p += 2;
       } else {
         const Odd odd = put_odd(p, end, buf + n);
         p += odd.taken;
