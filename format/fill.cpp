@@ -409,6 +409,29 @@ bool paragraph_ends(Context& cx) {
   return f.hflag ? n == 0 : n > 0;
 }
 
+namespace {
+
+// The next input character, left in the input: read and pushed back, or on
+// the fast layers, when it is pending in the pushback area (as the peek of
+// paragraph_ends leaves it), decoded there as read_char would take it, which
+// leaves the same state.
+int next_input_char(Context& cx) {
+  const InputState& in = cx.in;
+  if (fast_layers(cx) && !pushback_empty(in)) {
+    const std::string_view text = pending_text(in);
+    const auto b = static_cast<unsigned char>(text[0]);
+    if (!cx.fmt.nkflag && is_lead(b) && text.size() > 1 &&
+        is_trail(static_cast<unsigned char>(text[1])))
+      return b << 8 | static_cast<unsigned char>(text[1]);
+    return b;
+  }
+  const int c = read_char(cx);
+  unread_char(cx, c);
+  return c;
+}
+
+}  // namespace
+
 void join_lines(Context& cx) {
   const FormatState& f = cx.fmt;
   OutputLine& L = cx.line;
@@ -417,14 +440,12 @@ void join_lines(Context& cx) {
   const unsigned last =
       L.xpos > 0 ? char_at_column(cx, prev_column(cx, L.xpos)) : static_cast<unsigned>(cx.loop.prevc);
   // 2. The next input character stays in the input.
-  int next = read_char(cx);
+  int next = next_input_char(cx);
   if (next == -1) return done();
-  unread_char(cx, next);
   if (is_fill_blank(static_cast<unsigned>(next))) {
     skip_input_blanks(cx);
-    next = read_char(cx);
+    next = next_input_char(cx);
     if (next == -1) return done();
-    unread_char(cx, next);
     leave_line_start(cx.loop);
   }
   const unsigned nx = static_cast<unsigned>(next);
