@@ -510,6 +510,25 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
 
 }  // namespace
 
+bool put_fitting_byte(Context& cx, unsigned c) {
+  OutputLine& L = cx.line;
+  const FormatState& f = cx.fmt;
+  if (!fast_layers(cx) || c >= 0x100) return false;
+  // One column: as put_run, the right limit (width when wrapping, the
+  // unwrapped limit otherwise) and the full column table and buffer.
+  const int limit = std::min<int>(f.wflag ? f.width : kUnwrappedLimitCols, kColumnCount - 2);
+  if (L.xpos + 1 > limit || L.colpos[L.xpos] + kCharReserveBytes > kLineBufferBytes) return false;
+  if (!composer_takes_runs(cx)) return false;
+  if (L.double_run) {
+    ++L.run_count;
+    L.double_run = false;
+  }
+  place_char(L, c, 1);
+  // The overflow test finds that the character fits.
+  if (f.wflag) L.hangflag = false;
+  return true;
+}
+
 RunPlaced put_run(Context& cx, std::string_view bytes, const RunClasses& classes, bool gaps,
                   unsigned prev) {
   if (!composer_takes_runs(cx)) return {};

@@ -133,6 +133,12 @@ struct RunPlaced {
 // other-character handler would add (prev: the character before the first).
 RunPlaced put_run(Context& cx, std::string_view bytes, const RunClasses& classes, bool gaps,
                   unsigned prev);
+// put_char of a one-byte character (a blank of the handlers, a joining
+// blank) on the fast layers when put_run could stand for put_char and the
+// character fits within the line's right limit and its buffers, so that it
+// neither overflows nor splits nor cuts the line: placed as put_char places
+// it, and true.  False, with nothing done, otherwise.
+bool put_fitting_byte(Context& cx, unsigned c);
 // Tab, line feed, vertical tab, form feed, carriage return; others go to put_char.
 void put_control(Context& cx, unsigned c);
 // n times put_control; blanks in `sz` mode become full-width blanks.

@@ -66,7 +66,7 @@ void paragraph_end_trim(Context& cx) {
 // Puts one blank between joined lines; it becomes curc.
 void put_join_blank(Context& cx, unsigned blank) {
   take_as_current(cx.loop, static_cast<int>(blank));
-  put_char(cx, blank);
+  if (!put_fitting_byte(cx, blank)) put_char(cx, blank);
 }
 
 // Bullet rule of the leading-blank phase; false when the phase ends.
@@ -126,7 +126,8 @@ void handle_half_blank(Context& cx) {
   if (!leading_blank_ignored(cx)) {
     const bool drop =
         f.sjflag && !st.leading_blanks && (is_fill_blank(prev) || in_marks(cx, kSetKs, prev));
-    if (!drop) put_char(cx, static_cast<unsigned>(lp.curc));
+    const unsigned c = static_cast<unsigned>(lp.curc);
+    if (!drop && !put_fitting_byte(cx, c)) put_char(cx, c);
   }
   if (st.leading_blanks) {
     set_indent(cx);
