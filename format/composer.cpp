@@ -443,10 +443,10 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
   // Bytes of input the run may take: up to the limit, and up to a write
   // position of kLastRunPos for a one-byte character (one less for a pair,
   // which would still fit: put_char places it then).
-  const auto end = static_cast<size_t>(std::clamp<ptrdiff_t>(
-      std::min<ptrdiff_t>(limit - x0, ptrdiff_t{kLastRunPos} + 1 - pos0), 0,
-      static_cast<ptrdiff_t>(bytes.size())));
-  const size_t wide_end = end > 0 ? end - 1 : 0;  // a pair begins before it
+  const int room = std::min(limit - x0, static_cast<int>(kLastRunPos) + 1 - static_cast<int>(pos0));
+  if (room <= 0 || bytes.empty()) return {};
+  const size_t end = std::min(static_cast<size_t>(room), bytes.size());
+  const size_t wide_end = end - 1;  // a pair begins before it
   // Local pointers to the line's buffer and columns from the run's start:
   // the byte stores could alias the fields of the line, which the compiler
   // would then reload for every character.
