@@ -602,9 +602,9 @@ namespace {
 
 // What the plain loop does with the first byte of a character: a sequence
 // of two bytes, or of three whose code point is at least U+1000 and lies
-// outside the surrogates and the private use area U+E000-U+EFFF (first
-// bytes 0xE1-0xEC and 0xEF), is looked up; anything else is left to the
-// caller.
+// outside U+D000-U+DFFF (the surrogates among them) and the private use
+// area U+E000-U+EFFF (first bytes 0xE1-0xEC and 0xEF), is looked up;
+// anything else is left to the caller.
 enum class PlainLead : unsigned char { kLeft, kTwo, kThree };
 
 constexpr std::array<PlainLead, 256> make_plain_leads() {
