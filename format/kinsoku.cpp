@@ -301,9 +301,25 @@ inline bool split_allowed_fast(const Context& cx, const SearchRules& r, const Ru
   return !rej && !(r.kb && (after.facts & kFactBlank) && closing_after_blanks(cx, cur));
 }
 
+// Kana and kanji: no blank, no half width, no word character, outside the
+// user-defined area and unchanged by to_ank; only their list sets decide.
+inline bool is_plain_japanese(unsigned c) {
+  return (c >= 0x829F && c <= 0x8396) || (c >= 0x889F && c <= 0xEAA4);
+}
+
 int search_fast(Context& cx, int col, int limit) {
   const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
+  // The common case first: the split just before the overflowing character,
+  // between two kana or kanji in no list, which only kz and kk reject.
+  if (col > L.bindent && col <= limit && !f.kzflag && !f.kkflag) {
+    const auto& sets = char_sets(cx);
+    const unsigned after = line_code_at(L, col, f.nkflag);
+    const unsigned before = line_code_at(L, line_prev_column(L, col), f.nkflag);
+    if (is_plain_japanese(after) && is_plain_japanese(before) && sets[after] == 0 &&
+        sets[before] == 0)
+      return f.kwflag ? phrase_break(cx, col, split_allowed) : col;
+  }
   const SearchRules r{char_sets(cx),
                       (f.kcflag ? 0u : uint32_t{kFactAnkWord}) |
                           (f.knflag ? 0u : uint32_t{kFactZenWord}) | uint32_t{kSetKa},
