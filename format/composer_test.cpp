@@ -184,4 +184,40 @@ TEST(Composer, WideTabStopsStayInTheColumnTable) {
   EXPECT_LT(l.cx.line.xpos, kColumnCount);
 }
 
+// A blank placed by put_fitting_byte leaves the line as put_char leaves it,
+// or is left to put_char: at and past the width, at the unwrapped limit,
+// after a two-byte character (the run count) and after a hanging one.
+TEST(Composer, FittingByteIsPlacedAsPutCharPlacesIt) {
+  const std::string texts[] = {"", "abc", sj("あい"), sj("あいう。"), "ab" + sj("か"),
+                               std::string(248, 'x'), std::string(249, 'x'), std::string(250, 'x')};
+  for (const std::string& text : texts) {
+    for (int wrap = 0; wrap < 2; ++wrap) {
+      for (int16_t width = 3; width <= 9; ++width) {
+        auto start = [&](Line& l) {
+          l.cx.fmt.wflag = static_cast<int16_t>(wrap ? 255 : 0);
+          l.cx.fmt.width = wrap ? width : int16_t{250};
+          put_text(l.cx, text);
+        };
+        Line fast, ref;
+        start(fast);
+        start(ref);
+        if (!put_fitting_byte(fast.cx, 0x20)) put_char(fast.cx, 0x20);
+        ref.cx.drv.fast = false;
+        put_char(ref.cx, 0x20);
+        const OutputLine& a = fast.cx.line;
+        const OutputLine& b = ref.cx.line;
+        const std::string what = "text of " + std::to_string(text.size()) + " bytes, width " +
+                                 std::to_string(width) + (wrap ? "" : " unwrapped");
+        EXPECT_EQ(dump_line(fast.cx), dump_line(ref.cx)) << what;
+        EXPECT_EQ(fast.sys.out(), ref.sys.out()) << what;
+        EXPECT_EQ(a.hangflag, b.hangflag) << what;
+        EXPECT_EQ(a.run_count, b.run_count) << what;
+        EXPECT_EQ(a.double_run, b.double_run) << what;
+        EXPECT_EQ(a.continuation, b.continuation) << what;
+        if (!wrap) break;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "command/format_state.h"
 #include "format/composer.h"
 #include "format/fill.h"
@@ -194,6 +198,75 @@ TEST(KinsokuBreak, BreakLimitReplacesTheRightLimit) {
   EXPECT_EQ(cx.line.xpos, 8);
   // A new line has no break limit.
   EXPECT_EQ(cx.line.breaklimit, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The break search of the fast layers against the general one: lines made
+// of characters of each class the rules tell apart (kana and kanji, closing
+// and opening marks, letters and digits of both widths, blanks of every
+// kind, half-width katakana, a hyphen, a repeated mark), under each
+// kinsoku switch and with lists of their own, split at every column.
+TEST(KinsokuBreak, FastSearchAgreesWithTheGeneralOne) {
+  const std::string pieces[] = {sj("あ"), sj("漢"), sj("カ"), sj("。"), sj("、"), sj("「"),
+                                sj("」"), sj("ー"), sj("…"), sj("Ａ"), sj("１"), sj("α"),
+                                sj("　"), sj("ｱ"),  sj("･"),  "\x86\x40", "a", "Z", "7",
+                                " ",      "\t",     "(",      ")",      "-",       ".", "\x81"};
+  const size_t n_pieces = sizeof pieces / sizeof pieces[0];
+  struct Switches {
+    const char* name;
+    std::function<void(FormatState&)> set;
+  };
+  const Switches switches[] = {
+      {"defaults", [](FormatState&) {}},
+      {"kz", [](FormatState& f) { f.kzflag = 255; }},
+      {"kh", [](FormatState& f) { f.khflag = 255; }},
+      {"kj", [](FormatState& f) { f.kjflag = 255; }},
+      {"kk", [](FormatState& f) { f.kkflag = 255; }},
+      {"kb", [](FormatState& f) { f.kbflag = 255; }},
+      {"kc kn", [](FormatState& f) { f.kcflag = f.knflag = 255; }},
+      {"ko", [](FormatState& f) { f.koflag = 255; }},
+      {"nk", [](FormatState& f) { f.nkflag = 255; }},
+      {"lists",
+       [](FormatState& f) {
+         f.kulist = sj("ー…");
+         f.kalist = "-";
+         f.kmlist += sj("漢");
+         f.ktlist += sj("カ");
+         f.kdlist = sj("。");
+         ++f.lists_generation;
+       }},
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 16;
+  };
+  for (int line = 0; line < 300; ++line) {
+    std::string text;
+    const unsigned count = 6 + next() % 10;
+    for (unsigned i = 0; i < count; ++i) text += pieces[next() % n_pieces];
+    for (const Switches& s : switches) {
+      TestRun run;
+      Context& cx = run.cx;
+      s.set(cx.fmt);
+      paragraph_start(cx);
+      put_text_bytes(cx, text);
+      cx.fmt.wflag = 255;
+      cx.fmt.width = static_cast<int16_t>(4 + line % 12);
+      for (int col = 0; col <= cx.line.xpos; col = next_column(cx, col)) {
+        cx.drv.fast = true;
+        const int fast = find_break(cx, col);
+        cx.drv.fast = false;
+        const int general = find_break(cx, col);
+        EXPECT_EQ(fast, general) << s.name << " width " << cx.fmt.width << " column " << col
+                                 << ": " << dump_line(cx);
+        if (col == cx.line.xpos) break;
+      }
+    }
+  }
 }
 
 }  // namespace
