@@ -380,11 +380,8 @@ inline bool composer_takes_runs(const Context& cx) {
   return true;
 }
 
-// The code of the character whose bytes start at p (a pair when its first
-// byte is a lead byte; put_run has checked the trail byte).
-inline uint16_t run_code(const unsigned char* p) {
-  return static_cast<uint16_t>(is_lead(p[0]) ? p[0] << 8 | p[1] : p[0]);
-}
+// The code of the pair at p.
+inline uint16_t pair_code(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // The last write position at which a character still fits the buffer.
 constexpr unsigned kLastRunPos = kLineBufferBytes - kCharReserveBytes;
@@ -427,8 +424,8 @@ inline void put_wide_columns(uint16_t* entries, unsigned at) {
 // bytes of the input, so one bound on the input covers the line's limit,
 // the buffer and the input, and one index i serves all three.  Stretches of
 // full-width and of one-byte characters each have a loop; the run count
-// and the last two characters are worked out once per stretch, as put_char
-// would have left them.
+// and the codes of the last two characters are worked out once per
+// stretch, as put_char would have left them.
 template <bool kGaps>
 RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& classes, unsigned prev) {
   OutputLine& L = cx.line;
@@ -455,9 +452,9 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
   int runs = L.run_count;
   bool dbl_run = L.double_run;
   RunGaps gaps(cx, prev, kGaps);
-  // Byte offsets of the last character placed and of the one before it.
-  const size_t none = bytes.size();
-  size_t last = none, before_last = none;
+  // The codes of the last character placed and of the one before it (0:
+  // none yet; no character of a run has the code 0).
+  uint16_t last = 0, before_last = 0;
   // The other-character handler's gap before the character ch at offset i.
   const auto gap = [&](unsigned ch, size_t i) {
     if (gaps.before(ch)) add_gap_at(L, x0 + static_cast<int>(i));
@@ -476,8 +473,8 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
     if (i != start) {
       runs += !dbl_run;
       dbl_run = true;
-      before_last = i - start >= 4 ? i - 4 : last;
-      last = i - 2;
+      before_last = i - start >= 4 ? pair_code(p + i - 4) : last;
+      last = pair_code(p + i - 2);
     }
     // One-byte characters.
     const size_t singles = i;
@@ -492,19 +489,19 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
     if (i == singles) break;
     runs += dbl_run;
     dbl_run = false;
-    before_last = i - singles >= 2 ? i - 2 : last;
-    last = i - 1;
+    before_last = i - singles >= 2 ? p[i - 2] : last;
+    last = p[i - 1];
   }
   RunPlaced r;
-  if (last == none) return r;
+  if (last == 0) return r;
   L.xpos = x0 + static_cast<int>(i);
   L.run_count = runs;
   L.double_run = dbl_run;
   // Every character fitted, as the overflow test says of each.
   if (f.wflag) L.hangflag = false;
   r.bytes = static_cast<uint32_t>(i);
-  r.last = run_code(p + last);
-  if (before_last != none) r.before_last = run_code(p + before_last);
+  r.last = last;
+  r.before_last = before_last;
   return r;
 }
 
