@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "core/context.h"
@@ -14,9 +15,13 @@
 
 namespace {
 
-// Codes read ahead: three model characters, each of them possibly a
-// half-width kana with its voiced mark.
+// Codes read ahead for the context of a candidate at the end of the line:
+// three model characters, each of them possibly a half-width kana with its
+// voiced mark.
 constexpr size_t kLookAhead = 2 * kPhraseContext;
+// Codes read ahead at most for the line after: up to its own split and
+// the context after it.
+constexpr size_t kMaxPeek = 64;
 // Columns of context kept left of the farthest candidate: three characters
 // of up to two columns each.
 constexpr int kLeftContextCols = 2 * static_cast<int>(kPhraseContext);
@@ -34,27 +39,27 @@ bool is_japanese(uint16_t c) {
   return !is_half_width(c) && !sj_is_blank(static_cast<SjCode>(c));
 }
 
-// The characters the input has next, given back at once; stops after a
-// control character (a line end ends the context as the end of the text
-// does), which is not handed out.
-size_t peek_input(Context& cx, uint16_t* out, size_t n) {
-  std::array<int, kLookAhead> got{};
+// Columns of a code in the window.
+int code_columns(uint16_t c) { return is_half_width(c) ? 1 : 2; }
+
+// The characters the input has next, up to n codes or cols columns, given
+// back at once; stops after a control character (a line end ends the
+// context as the end of the text does), which is not handed out.
+size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols) {
+  std::array<int, kMaxPeek> got{};
   size_t k = 0;
-  while (k < n && k < got.size()) {
+  for (int seen = 0; k < n && k < got.size() && seen < cols;) {
     const int c = read_char(cx);
     if (c < 0) break;
     got[k++] = c;
     if (c < 0x20) break;
+    out[k - 1] = search_code(static_cast<unsigned>(c));
+    seen += code_columns(out[k - 1]);
   }
-  size_t m = 0;
-  while (m < k && got[m] >= 0x20) {
-    out[m] = search_code(static_cast<unsigned>(got[m]));
-    ++m;
-  }
+  const size_t m = k > 0 && got[k - 1] < 0x20 ? k - 1 : k;
   for (size_t i = k; i-- > 0;) unread_char(cx, got[i]);
   return m;
 }
-
 
 // What kind of character a code is, for the word edges the model misses.
 enum class CharKind { kHiragana, kKatakana, kKanji, kLatin, kOpening, kClosing, kOther };
@@ -95,6 +100,14 @@ constexpr int kSplitInWord = 200;       // inside a word
 // grows with the width and the lines stay about nine tenths full at every
 // width.
 constexpr int kColumnCost = 300;
+// The line after is judged the same way, with its columns at half the
+// cost (its own choice looks ahead again and may win them back), and its
+// cost counts seven tenths: it is an estimate, read from a few dozen
+// characters and rules close to the kinsoku ones.  (Both were measured on
+// technical prose at 20 and 40 columns: more weight on the line after
+// empties the lines, less leaves breaks inside words.)
+constexpr int kNextColumnCost = kColumnCost / 2;
+constexpr int kNextLineTenths = 7;
 
 // Scores of the model above which a boundary is firm and sure.
 constexpr int kFirmScore = 2000;
@@ -258,15 +271,45 @@ int phrase_reach(const FormatState& f) {
   return std::min(f.width * kAutoReachTenths / 10, kMaxAutoReach);
 }
 
+namespace {
+
+// Whether a split between two codes of the line after may be allowed: the
+// kinsoku rules of the characters alone (no blanks, no opening mark before,
+// no closing mark after, no Western word split, no half-width pair unless
+// kh), close enough to rank the candidates of this line.
+bool next_split_allowed(const Context& cx, uint16_t before, uint16_t after) {
+  const FormatState& f = cx.fmt;
+  const bool blank_after = sj_is_blank(static_cast<SjCode>(after));
+  if (f.kzflag && !blank_after) return false;
+  if (sj_is_blank(static_cast<SjCode>(before))) return false;
+  if (!f.khflag && is_half_width(before) && is_half_width(after) && !blank_after) return false;
+  if (in_char_list(cx, kSetKm, before)) return false;
+  if (in_char_list(cx, kSetKt, after) || in_char_list(cx, kSetKd, after)) return false;
+  if (is_word_char(f, before) && is_word_char(f, after)) return false;
+  if (f.kjflag && is_half_width(before) && !is_half_width(after)) return false;
+  return true;
+}
+
+// Whether a character that overflows the line after hangs past the margin
+// instead of splitting it: a blank or a closing mark.
+bool next_hangs(const Context& cx, uint16_t c) {
+  if (cx.fmt.koflag || cx.fmt.kxflag) return false;
+  return sj_is_blank(static_cast<SjCode>(c)) || c == 9 ||
+         (in_char_list(cx, kSetKt, c) && !in_char_list(cx, kSetKd, c));
+}
+
+}  // namespace
+
 int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   const OutputLine& L = cx.line;
-  const int reach = phrase_reach(cx.fmt);
+  const FormatState& f = cx.fmt;
+  const int reach = phrase_reach(f);
   // The window: from the context left of the farthest candidate to the end
   // of the line, then what the input has next.
   int start = b;
   while (start > L.bindent && start > b - reach - kLeftContextCols) start = prev_column(cx, start);
-  std::array<uint16_t, kColumnCount + kLookAhead> text;  // filled up to n
-  std::array<int16_t, kColumnCount> column;
+  std::array<uint16_t, kColumnCount + kMaxPeek> text;  // filled up to n
+  std::array<int16_t, kColumnCount + kMaxPeek> column;  // beyond the line, as if it went on
   size_t n = 0, ib = 0;
   for (int c = start; c < L.xpos; c = next_column(cx, c)) {
     if (c == b) ib = n;
@@ -274,7 +317,17 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     text[n++] = search_code(char_at_column(cx, c));
   }
   if (ib == 0) return b;
-  if (ib + kPhraseContext >= n) n += peek_input(cx, text.data() + n, kLookAhead);
+  const size_t in_line = n;
+  // The line after holds what follows the split, up to the width: read as
+  // much as it takes beyond this line, a character that may hang, and the
+  // context after it.
+  const int room = f.width - L.bindent;
+  const int want = std::max(0, room - (L.xpos - b)) + 2 + kLeftContextCols;
+  n += peek_input(cx, text.data() + n, kMaxPeek, want);
+  for (size_t i = in_line; i < n; ++i) {
+    const int prev = i == in_line ? L.xpos : column[i - 1] + code_columns(text[i - 1]);
+    column[i] = static_cast<int16_t>(std::min(prev, 0x7FFF));
+  }
   const std::span<const uint16_t> window(text.data(), n);
   // A split before j separates Western text when neither the character
   // before it nor the first one after the blanks that follow is Japanese:
@@ -285,19 +338,62 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     return !is_japanese(text[j - 1]) && (k == n || !is_japanese(text[k]));
   };
   if (western(ib)) return b;
+  // The badness of a split before each code, and whether the line after
+  // may split there, found once.
+  std::array<int16_t, kColumnCount + kMaxPeek> badness_at;
+  std::array<int8_t, kColumnCount + kMaxPeek> next_allowed_at;
+  std::fill_n(badness_at.begin(), n, int16_t{-1});
+  std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
+  auto badness = [&](size_t j) {
+    if (badness_at[j] < 0)
+      badness_at[j] = static_cast<int16_t>(western(j) ? kSplitClean : split_badness(window, j));
+    return long{badness_at[j]};
+  };
+  auto next_allowed = [&](size_t j) {
+    if (next_allowed_at[j] < 0) next_allowed_at[j] = next_split_allowed(cx, text[j - 1], text[j]);
+    return next_allowed_at[j] != 0;
+  };
+  // The least cost of the split of the line after when this one splits
+  // before j, or `bound` when it is no less: where that line overflows
+  // (the first code from o on that ends beyond the room), the split the
+  // rules would choose there, and the best candidate within reach of it.
+  // 0 when the window ends before the line after overflows or it has no
+  // split.
+  size_t o = n;
+  auto next_cost = [&](size_t j, long bound) -> long {
+    while (o > j && column[o - 1] + code_columns(text[o - 1]) - column[j] > room) --o;
+    size_t e = o;
+    if (e < n && next_hangs(cx, text[e])) ++e;
+    if (e + kPhraseContext >= n) return 0;
+    size_t nb = e;
+    while (nb > j + 1 && !next_allowed(nb)) --nb;
+    if (nb <= j + 1 || western(nb)) return 0;
+    long least = bound;
+    for (size_t k = nb; k > j + 1; --k) {
+      const long cols = long{kNextColumnCost} * (column[nb] - column[k]);
+      if (column[nb] - column[k] > reach || cols >= least) break;
+      if (k != nb && !next_allowed(k)) continue;
+      least = std::min(least, badness(k) * f.width + cols);
+    }
+    return least;
+  };
   // The candidate of least cost: its badness against the columns it gives
-  // up, both scaled to the width.
+  // up, both scaled to the width, and the least cost of the line after
+  // (in tenths).
   int best = b;
   long best_cost = 0;
   for (size_t j = ib; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j) {
     // No candidate farther left can cost less than the columns alone.
-    if (j != ib && long{kColumnCost} * (b - column[j]) >= best_cost) break;
+    if (j != ib && 10L * kColumnCost * (b - column[j]) >= best_cost) break;
     if (j != ib && !allowed(cx, column[j - 1], column[j])) continue;
-    const int badness = western(j) ? kSplitClean : split_badness(window, j);
-    const long cost = long{badness} * cx.fmt.width + long{kColumnCost} * (b - column[j]);
-    if (j == ib || cost < best_cost) {
+    const long cost = 10L * (badness(j) * f.width + long{kColumnCost} * (b - column[j]));
+    if (j != ib && cost >= best_cost) continue;
+    const long no_better = j == ib ? std::numeric_limits<long>::max() / 16
+                                   : (best_cost - cost + kNextLineTenths - 1) / kNextLineTenths;
+    const long total = cost + kNextLineTenths * next_cost(j, no_better);
+    if (j == ib || total < best_cost) {
       best = column[j];
-      best_cost = cost;
+      best_cost = total;
     }
   }
   return best;
