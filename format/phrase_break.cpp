@@ -30,7 +30,12 @@ constexpr int kLeftContextCols = 2 * static_cast<int>(kPhraseContext);
 constexpr int kAutoReachTenths = 3;
 constexpr int kMaxAutoReach = 12;
 
-uint16_t search_code(unsigned c) { return to_ank(static_cast<uint16_t>(c)); }
+// The code as the rules see it: the half-width forms of the 0x85 and 0x86
+// rows (the only codes to_ank changes) as their one-byte codes.
+uint16_t search_code(unsigned c) {
+  const auto code = static_cast<uint16_t>(c);
+  return code >= 0x8540 && code <= 0x8640 ? to_ank(code) : code;
+}
 
 // Japanese text: full-width characters other than the blank, and
 // half-width katakana with their punctuation.
@@ -44,11 +49,37 @@ int code_columns(uint16_t c) { return is_half_width(c) ? 1 : 2; }
 
 // The characters the input has next, up to n codes or cols columns, given
 // back at once; stops after a control character (a line end ends the
-// context as the end of the text does), which is not handed out.
+// context as the end of the text does), which is not handed out.  Read
+// from the bytes the reader holds next where they suffice, as read_char
+// would take them; else read and given back, no more than the pushback
+// area can take.
 size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols) {
-  std::array<int, kMaxPeek> got{};
+  const std::string_view bytes = buffered_input(cx);
+  const bool single = cx.fmt.nkflag;
   size_t k = 0;
-  for (int seen = 0; k < n && k < got.size() && seen < cols;) {
+  int seen = 0;
+  for (size_t i = 0;; ++k) {
+    if (k == n || seen >= cols) return k;
+    if (i == bytes.size()) break;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x20) return k;
+    unsigned c = b;
+    if (!single && is_lead(b)) {
+      if (i + 1 == bytes.size()) break;  // cut at the end of what is held
+      const auto t = static_cast<unsigned char>(bytes[i + 1]);
+      if (is_trail(t)) {
+        c = b * 256u + t;
+        ++i;
+      }
+    }
+    ++i;
+    out[k] = search_code(c);
+    seen += code_columns(out[k]);
+  }
+  std::array<int, kMaxPeek> got{};
+  const size_t room = cx.in.pbpos / 2;  // a code takes at most two bytes back
+  k = 0;
+  for (seen = 0; k < n && k < got.size() && k + 2 < room && seen < cols;) {
     const int c = read_char(cx);
     if (c < 0) break;
     got[k++] = c;
@@ -283,8 +314,8 @@ bool next_split_allowed(const Context& cx, uint16_t before, uint16_t after) {
   if (f.kzflag && !blank_after) return false;
   if (sj_is_blank(static_cast<SjCode>(before))) return false;
   if (!f.khflag && is_half_width(before) && is_half_width(after) && !blank_after) return false;
-  if (in_char_list(cx, kSetKm, before)) return false;
-  if (in_char_list(cx, kSetKt, after) || in_char_list(cx, kSetKd, after)) return false;
+  if ((char_lists(cx, before) & kSetKm) || (char_lists(cx, after) & (kSetKt | kSetKd)))
+    return false;
   if (is_word_char(f, before) && is_word_char(f, after)) return false;
   if (f.kjflag && is_half_width(before) && !is_half_width(after)) return false;
   return true;
@@ -295,7 +326,7 @@ bool next_split_allowed(const Context& cx, uint16_t before, uint16_t after) {
 bool next_hangs(const Context& cx, uint16_t c) {
   if (cx.fmt.koflag || cx.fmt.kxflag) return false;
   return sj_is_blank(static_cast<SjCode>(c)) || c == 9 ||
-         (in_char_list(cx, kSetKt, c) && !in_char_list(cx, kSetKd, c));
+         (char_lists(cx, c) & (kSetKt | kSetKd)) == kSetKt;
 }
 
 }  // namespace
