@@ -139,6 +139,10 @@ constexpr int kColumnCost = 300;
 // empties the lines, less leaves breaks inside words.)
 constexpr int kNextColumnCost = kColumnCost / 2;
 constexpr int kNextLineTenths = 7;
+// A kinsoku point of this badness or less (a word space, or a boundary the
+// model finds next to no hiragana) stands without a look at the line
+// after: it is the commonest kind, and nearly always the best.
+constexpr int kFirmBadness = 2;
 
 // Scores of the model above which a boundary is firm and sure.
 constexpr int kFirmScore = 2000;
@@ -209,10 +213,11 @@ constexpr uint16_t kKanjiSuffixes[] = {
 // noun, and inside a particle of several characters, it always does.  (The
 // badness of each kind is about its share of bad splits in technical prose.)
 int model_boundary_badness(std::span<const uint16_t> text, size_t j, int score) {
-  if (starts_with_any(text, j, kFormalNouns)) return kSplitInPhrase;
+  const CharKind before = kind_of(text[j - 1]), after = kind_of(text[j]);
+  // (Formal nouns begin with hiragana.)
+  if (after == CharKind::kHiragana && starts_with_any(text, j, kFormalNouns)) return kSplitInPhrase;
   if (text[j - 1] == kNi && starts_with_any(text, j, kAfterNi)) return kSplitInWord;
   if (text[j - 1] == kTo && starts_with_any(text, j, kAfterTo)) return kSplitInWord;
-  const CharKind before = kind_of(text[j - 1]), after = kind_of(text[j]);
   if (before == CharKind::kHiragana && after == CharKind::kHiragana)
     return score >= kSureScore ? 15 : score >= kFirmScore ? 50 : 70;
   if (before == CharKind::kHiragana && after == CharKind::kKanji)
@@ -411,6 +416,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // The candidate of least cost: its badness against the columns it gives
   // up, both scaled to the width, and the least cost of the line after
   // (in tenths).
+  const bool look_ahead = badness(ib) > kFirmBadness;
   int best = b;
   long best_cost = 0;
   for (size_t j = ib; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j) {
@@ -421,7 +427,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     if (j != ib && cost >= best_cost) continue;
     const long no_better = j == ib ? std::numeric_limits<long>::max() / 16
                                    : (best_cost - cost + kNextLineTenths - 1) / kNextLineTenths;
-    const long total = cost + kNextLineTenths * next_cost(j, no_better);
+    const long total = cost + (look_ahead ? kNextLineTenths * next_cost(j, no_better) : 0);
     if (j == ib || total < best_cost) {
       best = column[j];
       best_cost = total;

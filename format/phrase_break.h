@@ -4,10 +4,11 @@
 // cost is taken: how likely it falls inside a word or a phrase, judged by
 // the phrase model (phrase/) and by the kinds of the characters around it
 // (word edges the model scores below its threshold, such as the one between
-// a noun of two kanji and する), against the columns it gives up, and the
-// least cost of the line after it: where that line would overflow if this
-// one split at the candidate, the split it would take (an estimate by the
-// same badness and rules of the characters close to the kinsoku ones).
+// a noun of two kanji and する), against the columns it gives up, and
+// (unless the kinsoku point is a firm boundary) the least cost of the line
+// after it: where that line would overflow if this one split at the
+// candidate, the split it would take (an estimate by the same badness and
+// rules of the characters close to the kinsoku ones).
 // The decision looks at three characters on each side of a candidate and
 // reads ahead in the input as much as the line after takes, up to a few
 // dozen codes and never past a line end; where the input ends that line
