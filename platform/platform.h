@@ -115,7 +115,10 @@ class Stream {
   StreamBackend& backend() { return *backend_; }
 
  private:
-  static constexpr size_t kBufferBytes = 8192;
+  // 64 KiB a read and a write: a pipe holds that much, so a run into a pipe
+  // wakes its reader an eighth as often as with 8 KiB, and reads a file with
+  // an eighth of the calls.  Allocated at first use.
+  static constexpr size_t kBufferBytes = 65536;
   bool fill();
   int get_slow();
   void put_slow(unsigned char c);
