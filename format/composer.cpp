@@ -427,7 +427,8 @@ inline void put_wide_columns(uint16_t* entries, unsigned at) {
 // and the codes of the last two characters are worked out once per
 // stretch, as put_char would have left them.
 template <bool kGaps>
-RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& classes, unsigned prev) {
+[[gnu::noinline]] RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& classes,
+                                     unsigned prev) {
   OutputLine& L = cx.line;
   const FormatState& f = cx.fmt;
   // The last column a character may reach without an overflow (wrapping) or
@@ -451,13 +452,18 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
   uint16_t* const c = L.colpos.data() + x0;
   int runs = L.run_count;
   bool dbl_run = L.double_run;
-  RunGaps gaps(cx, prev, kGaps);
+  // The gap state after the character before (RunGaps), a local kept in a
+  // register.
+  uint8_t gap_state = kGaps ? RunGaps::first(cx, prev) : 0;
   // The codes of the last character placed and of the one before it (0:
   // none yet; no character of a run has the code 0).
   uint16_t last = 0, before_last = 0;
-  // The other-character handler's gap before the character ch at offset i.
+  // The other-character handler's gap before the character ch at offset i,
+  // when the state or the character is not plain.
   const auto gap = [&](unsigned ch, size_t i) {
-    if (gaps.before(ch)) add_gap_at(L, x0 + static_cast<int>(i));
+    const uint8_t step = RunGaps::step(cx, gap_state, ch);
+    gap_state = step & ~RunGaps::kGapBefore;
+    if (step & RunGaps::kGapBefore) add_gap_at(L, x0 + static_cast<int>(i));
   };
   size_t i = 0;
   for (;;) {
@@ -466,7 +472,8 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
     for (; i < wide_end; i += 2) {
       const unsigned char b0 = p[i], b1 = p[i + 1];
       if (!run_wide_pair(cls, b0, b1)) break;
-      if constexpr (kGaps) gap(static_cast<unsigned>(b0) << 8 | b1, i);
+      if constexpr (kGaps)
+        if (gap_state != 0 || !RunGaps::plain_pair(b0, b1)) gap(static_cast<unsigned>(b0) << 8 | b1, i);
       std::memcpy(d + i, p + i, 2);
       put_wide_columns(c + i + 1, static_cast<unsigned>(pos0 + i));
     }
@@ -481,7 +488,8 @@ RunPlaced place_run(Context& cx, std::string_view bytes, const RunClasses& class
     for (; i < end; ++i) {
       const unsigned char b = p[i];
       if (cls[b] != RunByte::kSingle) break;
-      if constexpr (kGaps) gap(b, i);
+      if constexpr (kGaps)
+        if (gap_state != 0 || !RunGaps::plain_byte(b)) gap(b, i);
       d[i] = b;
       c[i + 1] = static_cast<uint16_t>(pos0 + i + 1);
     }
