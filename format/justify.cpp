@@ -20,9 +20,8 @@ bool in_marks(const Context& cx, CharList list, unsigned c) {
   return is_mark_char(c) && in_char_list(cx, list, c);
 }
 
-// Columns the character at c takes, against its natural width.
-int widening(const Context& cx, int c) {
-  const unsigned code = char_at_column(cx, c);
+// Columns the character `code` at c takes, against its natural width.
+int widening(const Context& cx, int c, unsigned code) {
   const int natural = is_half_width(cx, code) ? 1 : 2;
   const int cols = next_column(cx, c) - c;
   return cols > natural ? 1 : cols < natural ? -1 : 0;
@@ -52,6 +51,8 @@ class GatheredLine {
     std::copy(bytes.begin(), bytes.end(), buf_ + used_);
     used_ += bytes.size();
   }
+  // Whether the pieces are gathered (a fast layer) or written as they come.
+  bool gathers() const { return on_; }
   // n fill characters.
   void fill(uint16_t code, int n) {
     if (!on_) {
@@ -157,45 +158,55 @@ void justify(Context& cx) {
   }
   // 5. The line start without fill.
   int p = 0;
+  GatheredLine out(cx);
   if (d > 0) {
-    write_columns(cx, d);
-    if (d == L.xpos) return;
+    if (d == L.xpos) {
+      write_columns(cx, d);
+      return;
+    }
     p = L.colpos[d];
+    // Without first codes due or a leading blank to convert, write_columns
+    // writes the bytes as they are: they join the gathered line.
+    if (out.gathers() && writes_lines_plainly(cx) && (L.continuation || L.buf[0] != ' '))
+      out.text(0, p);
+    else
+      write_columns(cx, d);
   }
   const int wpos = L.colpos[L.xpos];
   const unsigned blank = (f.pjflag && !f.pnflag) ? 0x8640 : 0x20;
-  GatheredLine out(cx);
   // 6. Text and fill, mark by mark.
   for (int u = 0; u < k; ++u) {
     const StretchMark& mk = L.marks[usable[u]];
     const int m = std::min<int>(mk.column, L.xpos);
     const int q = m == 0 ? 0 : prev_column(cx, m);
+    // The character the fill and its widening refer to, asked once: the
+    // one at the mark for "~>", the one before it otherwise.
+    const int ref = mk.kind == kMarkRight ? m : q;
+    int ref_len = 0;
+    const unsigned ref_code = char_at_column(cx, ref, &ref_len);
     int end;
     if (m == 0) {
       end = p;
     } else if (mk.kind == kMarkRight) {
       end = L.colpos[m];
     } else {
-      int len = 0;
-      char_at_column(cx, q, &len);
-      end = L.colpos[q] + len;
+      end = L.colpos[q] + ref_len;
     }
     end = std::clamp(end, p, wpos);
     // Fill character.
     unsigned fill = blank;
     if (mk.kind == kMarkRight) {
-      if (m < L.xpos) fill = char_at_column(cx, m);
+      if (m < L.xpos) fill = ref_code;
     } else if (mk.kind == kMarkLeft) {
-      if (m != 0) fill = char_at_column(cx, q);
+      if (m != 0) fill = ref_code;
     }
     if (fill == 0x20 && blank != 0x20) fill = blank;
     out.text(p, end);
     int n = base + (((L.alternation && c > 0) || (!L.alternation && c == 0)) ? 1 : 0);
     int fw = is_half_width(cx, fill) ? 1 : 2;
     if (!(mk.kind == kMarkLeft && m == 0)) {
-      const int ref = mk.kind == kMarkRight ? m : q;
       if (ref < L.xpos) {
-        const int w = widening(cx, ref);
+        const int w = widening(cx, ref, ref_code);
         if (w > 0) fw *= 2;
         if (w < 0 && fw > 1) fw /= 2;
       }
