@@ -98,6 +98,10 @@ SETS = [
     ("JIS aj", "mixed", ["-f", "-w60", "-aj"] + JIS),
     ("JIS wl aj", "ja", ["-f", "-w60", "-aj", "-wl70"] + JIS),
     ("pj aj", "ja", ["-pj", "-f", "-w60", "-aj"]),
+    # Justified lines whose start is written apart from their gathered
+    # text: leading blanks to convert, codes before every line.
+    ("aj indent s4", "ja", ["-f", "-w60", "-aj", "-i4", "-s4"]),
+    ("aj indent sz codes r", "mixed", ["-f", "-w60", "-aj", "-i3", "-sz", "-r//[r]/r/"]),
     ("utf8 ab centre", "mixed8", ["--utf8", "-f", "-w50", "-ab", "-ac"]),
     ("JIS k alone", "mixed", ["-r//\\e$B/k/", "-f", "-w60"]),
     ("JIS pc nr", "ja", ["-pc", "-nr", "-w50"] + JIS),
