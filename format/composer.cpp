@@ -473,7 +473,8 @@ template <bool kGaps>
       const unsigned char b0 = p[i], b1 = p[i + 1];
       if (!run_wide_pair(cls, b0, b1)) break;
       if constexpr (kGaps)
-        if (gap_state != 0 || !RunGaps::plain_pair(b0, b1)) gap(static_cast<unsigned>(b0) << 8 | b1, i);
+        if (gap_state != 0 || !RunGaps::plain_pair(b0, b1)) [[unlikely]]
+          gap(static_cast<unsigned>(b0) << 8 | b1, i);
       std::memcpy(d + i, p + i, 2);
       put_wide_columns(c + i + 1, static_cast<unsigned>(pos0 + i));
     }
@@ -489,7 +490,8 @@ template <bool kGaps>
       const unsigned char b = p[i];
       if (cls[b] != RunByte::kSingle) break;
       if constexpr (kGaps)
-        if (gap_state != 0 || !RunGaps::plain_byte(b)) gap(b, i);
+        if (gap_state != 0 || !RunGaps::plain_byte(b)) [[unlikely]]
+          gap(b, i);
       d[i] = b;
       c[i + 1] = static_cast<uint16_t>(pos0 + i + 1);
     }
