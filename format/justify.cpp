@@ -113,12 +113,16 @@ uint8_t RunGaps::after(const Context& cx, unsigned c) {
 }
 
 uint8_t RunGaps::step_special(const Context& cx, uint8_t before, unsigned c) {
-  const uint8_t now = after(cx, c);
+  if (!justify_mark_code(c)) {
+    // White space: a gap after a blank or a kslist mark, none of the lists asked.
+    const uint8_t now = after(cx, c);
+    return static_cast<uint8_t>(now | ((before & kAfterGapBlank) ? kGapBefore : 0));
+  }
   // A mark's own bits: kAfterGapBlank for kslist, kAfterKp for kplist.
-  const bool mark = justify_mark_code(c);
-  const bool ks = mark && (now & kAfterGapBlank), kp = mark && (now & kAfterKp);
+  const uint8_t lists = char_lists(cx, c);
+  const bool ks = (lists & kSetKs) != 0, kp = (lists & kSetKp) != 0;
   const bool gap = ((before & kAfterGapBlank) && !ks) || (kp && !(before & (kAfterWhite | kAfterKp)));
-  return static_cast<uint8_t>(now | (gap ? kGapBefore : 0));
+  return static_cast<uint8_t>((ks ? kAfterGapBlank : 0) | (kp ? kAfterKp : 0) | (gap ? kGapBefore : 0));
 }
 
 void add_justify_gap(Context& cx, unsigned prevc, unsigned c) {
