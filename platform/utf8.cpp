@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -822,7 +823,11 @@ void Utf8Codec::put_code(Stream& s, uint16_t code) const {
 void Utf8Writer::make_forms() {
   // A row of all 256 second bytes for each lead byte, so that the loop
   // needs no test of the trail byte: one that is no trail has count 0.
-  forms_ = std::make_unique<Form[]>(cp932_detail::kCp932Leads * 256);
+  // The other bytes share a last row of count 0 (the rows are made zero),
+  // so that the loop needs no test of the first byte either.
+  forms_ = std::make_unique<Form[]>((cp932_detail::kCp932Leads + 1) * 256);
+  const Form* const none = &forms_[cp932_detail::kCp932Leads * 256];
+  std::fill(std::begin(rows_), std::end(rows_), none);
   int row = 0;
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     if (!is_lead(static_cast<unsigned char>(lead))) continue;
@@ -850,8 +855,22 @@ void Utf8Writer::make_forms() {
   }
 }
 
+// A form as a word of four bytes in memory order, and its count.
+uint32_t Utf8Writer::form_word(const Form& f) {
+  uint32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+
+unsigned Utf8Writer::form_count(uint32_t w) {
+  static_assert(offsetof(Form, count) == 3);
+  if constexpr (std::endian::native == std::endian::little) return w >> 24;
+  return w & 0xFFu;
+}
+
 void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
   if (!forms_) make_forms();
+  const Form* const* const rows = rows_;  // a local: the stores into buf do not touch it
   char buf[1024];
   size_t n = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -879,12 +898,25 @@ void Utf8Writer::put_run(Stream& s, std::string_view bytes) {
     // Before the last byte of the run every byte has one after it.
     const auto* stop = p + std::min<size_t>(static_cast<size_t>(end - p) - 1, room - 1);
     while (p < stop) {
-      // Pairs in a loop of their own: a byte below 0x80 or no lead has no row.
-      for (const Form* row; p < stop && (row = rows_[*p]) != nullptr;) {
-        const Form f = row[p[1]];
-        if (f.count == 0) break;
+      // Pairs in a loop of their own, two at a time while two fit: a byte
+      // below 0x80 or no lead, a byte after a lead that is no trail, and a
+      // marker have count 0.  A form is handled as one word (no copy of it
+      // on the stack).
+      while (p + 2 < stop) {
+        const uint32_t f = form_word(rows[p[0]][p[1]]);
+        const uint32_t g = form_word(rows[p[2]][p[3]]);
+        if (form_count(f) == 0 || form_count(g) == 0) break;
         std::memcpy(buf + n, &f, sizeof f);
-        n += f.count;
+        n += form_count(f);
+        std::memcpy(buf + n, &g, sizeof g);
+        n += form_count(g);
+        p += 4;
+      }
+      while (p < stop) {
+        const uint32_t f = form_word(rows[p[0]][p[1]]);
+        if (form_count(f) == 0) break;
+        std::memcpy(buf + n, &f, sizeof f);
+        n += form_count(f);
         p += 2;
       }
       if (p >= stop) break;

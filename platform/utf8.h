@@ -186,6 +186,8 @@ class Utf8Writer {
     unsigned char count;
   };
   static_assert(sizeof(Form) == 4);
+  static uint32_t form_word(const Form& f);
+  static unsigned form_count(uint32_t word);
   void make_forms();
   // A byte of a run that the table does not give (a byte that is no lead,
   // a lead byte alone or last, a marker) at out: the bytes of the run taken
@@ -197,8 +199,10 @@ class Utf8Writer {
 
   const Utf8Codec& codec_;
   unsigned char lead_ = 0;
-  std::unique_ptr<Form[]> forms_;  // a row of 256 second bytes by lead byte, 0x81-0x9F, 0xE0-0xFC
-  const Form* rows_[256] = {};     // the row of each lead byte, null for the other bytes
+  // A row of 256 second bytes by lead byte (0x81-0x9F, 0xE0-0xFC), and one
+  // of count 0 last; the row of each byte (the last for bytes that are no lead).
+  std::unique_ptr<Form[]> forms_;
+  const Form* rows_[256] = {};
 };
 
 // What the run is told by the UTF-8 platform, which knows nothing of the run

@@ -364,6 +364,30 @@ TEST(Utf8Writer, ALongRunFillsTheBufferAsByteByByte) {
   EXPECT_EQ(runs.out(), one.out());
 }
 
+TEST(Utf8Writer, EveryTwoBytesAmongPairsGiveWhatTheyGiveOneByOne) {
+  // The pairs are taken two at a time: every two bytes after a pair and
+  // before pairs, so that each stands first and second of the two.
+  Utf8Codec codec;
+  codec.to_cp932("\xF0\x9F\x98\x80");  // a marker in use: 0xF9FC
+  MemoryPlatform one, runs;
+  Utf8Writer a(codec), b(codec);
+  for (unsigned first = 0; first <= 0xFF; ++first) {
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      std::string text = "\x93\xFA";
+      text += static_cast<char>(first);
+      text += static_cast<char>(second);
+      text += "\x93\xFA\x88\x9F\x82\xA0";
+      for (char c : text) a.put(one.std_out(), static_cast<unsigned char>(c));
+      b.put_run(runs.std_out(), text);
+    }
+  }
+  a.settle(one.std_out());
+  b.settle(runs.std_out());
+  one.std_out().flush();
+  runs.std_out().flush();
+  EXPECT_EQ(runs.out(), one.out());
+}
+
 struct Utf8RunFixture : ::testing::Test {
   std::string run(const std::vector<std::string>& args) {
     Utf8Platform platform(sys, TextCode::kUtf8, false);
