@@ -296,8 +296,15 @@ def compare(kob, tmp, corpus, index, name, kind, words, full):
 
 
 def main():
-    kob = os.path.abspath(sys.argv[1])
-    full = "--full" in sys.argv[2:]
+    args = sys.argv[1:]
+    if not args or args[0].startswith("-") or any(a != "--full" for a in args[1:]):
+        print("usage: reference_corpus.py KOB [--full]", file=sys.stderr)
+        return 2
+    kob = os.path.abspath(args[0])
+    if not os.access(kob, os.X_OK):
+        print("reference_corpus.py: %s: not a program" % args[0], file=sys.stderr)
+        return 2
+    full = "--full" in args[1:]
     repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     corpus = os.path.join(repo, "..", "shared", "corpus")
     if not all(os.path.exists(os.path.join(corpus, f))
