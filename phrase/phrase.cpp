@@ -44,7 +44,7 @@ static_assert(model_sorted(), "the generated model table must be sorted by key")
 // The model as an open-addressing hash table, built once: a score is
 // looked up thirteen times for every candidate, so a probe or two each
 // instead of a binary search.  No key is 0 (every key has a first code).
-constexpr int kSlotBits = 12;
+constexpr int kSlotBits = 14;
 constexpr size_t kSlots = size_t{1} << kSlotBits;
 static_assert(std::size(kModel) * 2 < kSlots, "the hash table must stay at most half full");
 
@@ -71,7 +71,7 @@ const ModelTable& model_table() {
   return table;
 }
 
-int lookup(const ModelTable& t, Feature f, uint16_t a, uint16_t b = 0, uint16_t c = 0) {
+inline int lookup(const ModelTable& t, Feature f, uint16_t a, uint16_t b = 0, uint16_t c = 0) {
   const uint64_t key = uint64_t{f} << 48 | uint64_t{a} << 32 | uint64_t{b} << 16 | c;
   for (size_t i = slot_of(key);; i = (i + 1) & (kSlots - 1)) {
     if (t.keys[i] == key) return t.scores[i];
@@ -104,26 +104,10 @@ uint16_t model_char(uint16_t c, uint16_t next) {
   return zen_voiced(default_widths(), c, next, &consumed);
 }
 
-}  // namespace
-
-int phrase_score(std::span<const uint16_t> text, size_t i) {
-  const size_t n = text.size();
-  if (i == 0 || i >= n) return kNoPhraseBoundary;
-  if (combines(text[i - 1], text[i])) return kNoPhraseBoundary;
-  auto at = [&](size_t k) -> uint16_t { return k < n ? text[k] : 0; };
-  // Up to three characters on each side; 0 where the text ends.
-  std::array<uint16_t, kPhraseContext> left{}, right{};
-  size_t k = i;
-  for (size_t m = 0; m < kPhraseContext && k > 0; ++m) {
-    --k;
-    if (k > 0 && combines(text[k - 1], text[k])) --k;
-    left[m] = model_char(text[k], at(k + 1));
-  }
-  k = i;
-  for (size_t m = 0; m < kPhraseContext && k < n; ++m) {
-    right[m] = model_char(text[k], at(k + 1));
-    k += combines(text[k], at(k + 1)) ? 2 : 1;
-  }
+// The model's score of a boundary between the characters left (nearest
+// first) and right, 0 where the text ends.
+int model_sum(const std::array<uint16_t, kPhraseContext>& left,
+              const std::array<uint16_t, kPhraseContext>& right) {
   const uint16_t L0 = left[0], L1 = left[1], L2 = left[2];
   const uint16_t R0 = right[0], R1 = right[1], R2 = right[2];
   const ModelTable& t = model_table();
@@ -142,4 +126,37 @@ int phrase_score(std::span<const uint16_t> text, size_t i) {
   if (L0 && R0 && R1) sum += lookup(t, kTW3, L0, R0, R1);
   if (R0 && R1 && R2) sum += lookup(t, kTW4, R0, R1, R2);
   return 2 * sum - kModelTotal;
+}
+
+}  // namespace
+
+int phrase_score(std::span<const uint16_t> text, size_t i) {
+  const size_t n = text.size();
+  if (i == 0 || i >= n) return kNoPhraseBoundary;
+  if (combines(text[i - 1], text[i])) return kNoPhraseBoundary;
+  auto at = [&](size_t k) -> uint16_t { return k < n ? text[k] : 0; };
+  // Up to three characters on each side; 0 where the text ends.
+  std::array<uint16_t, kPhraseContext> left{}, right{};
+  if (i >= kPhraseContext && i + kPhraseContext < n &&
+      std::none_of(text.begin() + static_cast<ptrdiff_t>(i - kPhraseContext),
+                   text.begin() + static_cast<ptrdiff_t>(i + kPhraseContext + 1), is_half_kana)) {
+    // No half-width kana around: every code is a character of its own.
+    for (size_t m = 0; m < kPhraseContext; ++m) {
+      left[m] = text[i - 1 - m];
+      right[m] = text[i + m];
+    }
+    return model_sum(left, right);
+  }
+  size_t k = i;
+  for (size_t m = 0; m < kPhraseContext && k > 0; ++m) {
+    --k;
+    if (k > 0 && combines(text[k - 1], text[k])) --k;
+    left[m] = model_char(text[k], at(k + 1));
+  }
+  k = i;
+  for (size_t m = 0; m < kPhraseContext && k < n; ++m) {
+    right[m] = model_char(text[k], at(k + 1));
+    k += combines(text[k], at(k + 1)) ? 2 : 1;
+  }
+  return model_sum(left, right);
 }
