@@ -11,6 +11,7 @@
 #include "files/file_state.h"
 #include "format/composer.h"
 #include "format/fill.h"
+#include "format/phrase_break.h"
 #include "input/line_loop.h"
 #include "input/reader.h"
 #include "output/page.h"
@@ -38,6 +39,7 @@ struct Context {
   LoopState loop;     // the line loop's curc, prevc, prev2c, start-of-line flags
   OutputLine line;    // the one output line being composed
   FillState fill;     // leading-blank phase and justification of filling
+  PhraseState phrase; // badness of splits lately judged by the phrase breaker
   WriterState out;    // kanji modes, pending lead byte, byte count
   PageState page;     // page flags, ranges, header and footer state
   ReplState repl;     // replacement definitions, type lists

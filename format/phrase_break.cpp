@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <cstring>
 
 #include "core/context.h"
 #include "format/composer.h"
@@ -15,16 +16,9 @@
 
 namespace {
 
-// Codes read ahead for the context of a candidate at the end of the line:
-// three model characters, each of them possibly a half-width kana with its
-// voiced mark.
-constexpr size_t kLookAhead = 2 * kPhraseContext;
-// Codes read ahead at most for the line after: up to its own split and
-// the context after it.
-constexpr size_t kMaxPeek = 64;
-// Columns of context kept left of the farthest candidate: three characters
-// of up to two columns each.
-constexpr int kLeftContextCols = 2 * static_cast<int>(kPhraseContext);
+// Codes read ahead at most for the lines after: up to the last one's split
+// and the context after it.
+constexpr size_t kMaxPeek = 320;
 // The automatic reach: three tenths of the width, at most 12 columns; the
 // cost of the columns (below) decides how far within it a split moves.
 constexpr int kAutoReachTenths = 3;
@@ -47,22 +41,52 @@ bool is_japanese(uint16_t c) {
 // Columns of a code in the window.
 int code_columns(uint16_t c) { return is_half_width(c) ? 1 : 2; }
 
+// Whether a paragraph that is being filled goes on across a line end
+// between two codes without a blank: Japanese on both sides, neither of
+// them a letter or digit of a word and the second no blank (an indented
+// line may start a paragraph).  An estimate of what filling joins: the
+// look-ahead only ranks candidates with it.
+bool joins_across(const FormatState& f, uint16_t last, uint16_t first) {
+  return f.fflag != 0 && is_japanese(last) && is_japanese(first) && !is_word_char(f, last) &&
+         !is_word_char(f, first);
+}
+
 // The characters the input has next, up to n codes or cols columns, given
-// back at once; stops after a control character (a line end ends the
-// context as the end of the text does), which is not handed out.  Read
-// from the bytes the reader holds next where they suffice, as read_char
-// would take them; else read and given back, no more than the pushback
-// area can take.
-size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols) {
+// back at once.  A line end that filling joins without a blank is passed
+// over (CR LF or LF, then a Japanese character); any other control
+// character ends the context as the end of the text does, and is not
+// handed out.  Read from the bytes the reader holds next where they
+// suffice, as read_char would take them; else read and given back, no
+// more than the pushback area can take.
+size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last) {
+  const FormatState& f = cx.fmt;
   const std::string_view bytes = buffered_input(cx);
-  const bool single = cx.fmt.nkflag;
+  const bool single = f.nkflag;
+  // The codes as they come, one at a time, into out; false when the
+  // context ends.  A line end waits in `held` for the code after it.
   size_t k = 0;
   int seen = 0;
-  for (size_t i = 0;; ++k) {
+  int held = 0;  // 1 after CR, 2 after LF
+  auto take = [&](unsigned c) {
+    if (c < 0x20) {
+      if (c == 0x0D && held == 0) held = 1;
+      else if (c == 0x0A && held <= 1) held = 2;
+      else return false;
+      return true;
+    }
+    const uint16_t code = search_code(c);
+    if (held != 0) {
+      if (held != 2 || !joins_across(f, k > 0 ? out[k - 1] : last, code)) return false;
+      held = 0;
+    }
+    out[k++] = code;
+    seen += code_columns(code);
+    return true;
+  };
+  for (size_t i = 0;;) {
     if (k == n || seen >= cols) return k;
     if (i == bytes.size()) break;
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x20) return k;
     unsigned c = b;
     if (!single && is_lead(b)) {
       if (i + 1 == bytes.size()) break;  // cut at the end of what is held
@@ -73,23 +97,22 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols) {
       }
     }
     ++i;
-    out[k] = search_code(c);
-    seen += code_columns(out[k]);
+    if (!take(c)) return k;
   }
-  std::array<int, kMaxPeek> got{};
+  std::array<int, kMaxPeek + 2> got{};
   const size_t room = cx.in.pbpos / 2;  // a code takes at most two bytes back
+  size_t m = 0;
   k = 0;
-  for (seen = 0; k < n && k < got.size() && k + 2 < room && seen < cols;) {
+  seen = 0;
+  held = 0;
+  while (k < n && m < got.size() && m + 2 < room && seen < cols) {
     const int c = read_char(cx);
     if (c < 0) break;
-    got[k++] = c;
-    if (c < 0x20) break;
-    out[k - 1] = search_code(static_cast<unsigned>(c));
-    seen += code_columns(out[k - 1]);
+    got[m++] = c;
+    if (!take(static_cast<unsigned>(c))) break;
   }
-  const size_t m = k > 0 && got[k - 1] < 0x20 ? k - 1 : k;
-  for (size_t i = k; i-- > 0;) unread_char(cx, got[i]);
-  return m;
+  for (size_t i = m; i-- > 0;) unread_char(cx, got[i]);
+  return k;
 }
 
 // What kind of character a code is, for the word edges the model misses.
@@ -137,12 +160,15 @@ constexpr int kColumnCost = 300;
 // characters and rules close to the kinsoku ones.  (Both were measured on
 // technical prose at 20 and 40 columns: more weight on the line after
 // empties the lines, less leaves breaks inside words.)
-constexpr int kNextColumnCost = kColumnCost / 2;
+constexpr int kNextColumnCost = kColumnCost * 3 / 4;
 constexpr int kNextLineTenths = 7;
 // A kinsoku point of this badness or less (a word space, or a boundary the
 // model finds next to no hiragana) stands without a look at the line
 // after: it is the commonest kind, and nearly always the best.
 constexpr int kFirmBadness = 2;
+// Lines after this one that the choice looks at.
+constexpr int kLinesAhead = 2;
+constexpr int kPlannedLines = 2;
 
 // Scores of the model above which a boundary is firm and sure.
 constexpr int kFirmScore = 2000;
@@ -300,6 +326,49 @@ int split_badness(std::span<const uint16_t> text, size_t j) {
   return std::min(score_badness(score), edge_badness(text, j));
 }
 
+// A split before j separates Western text when neither the character
+// before it nor the first one after the blanks that follow is Japanese: a
+// word space, or a split the Western rules chose.
+bool is_western_split(std::span<const uint16_t> text, size_t j) {
+  size_t k = j;
+  while (k < text.size() && sj_is_blank(static_cast<SjCode>(text[k]))) ++k;
+  return !is_japanese(text[j - 1]) && (k == text.size() || !is_japanese(text[k]));
+}
+
+// The badness of a split before text[j] of the window text[0 .. n), whose
+// codes beyond its ends read as kNoCode: from the cache when the codes
+// around it were judged lately (a split before a blank looks farther, to
+// the end of the blanks, and is judged afresh).
+constexpr ptrdiff_t kNearFrom = kBadnessContext - 3, kNearTo = kBadnessContext + 4;
+
+int judged_badness(PhraseState* state, const uint16_t* text, size_t n, size_t j) {
+  const std::span<const uint16_t> window(text, n);
+  auto judge = [&] { return is_western_split(window, j) ? kSplitClean : split_badness(window, j); };
+  if (state == nullptr || sj_is_blank(static_cast<SjCode>(text[j]))) return judge();
+  PhraseState::Entry probe;
+  std::memcpy(probe.key.data(), text + j - kBadnessContext, sizeof probe.key);
+  // Without a voiced mark close by, the split's badness looks at three
+  // codes before it and four from it on: the rest of the key is left out,
+  // so that a split judged near the end of the text read ahead is found
+  // again when the line before it is near the start of the window.
+  const bool marks = std::any_of(probe.key.begin() + kNearFrom, probe.key.begin() + kNearTo,
+                                 [](uint16_t c) { return c == 0xDE || c == 0xDF; });
+  if (!marks) {
+    std::fill(probe.key.begin(), probe.key.begin() + kNearFrom, PhraseState::kNoCode);
+    std::fill(probe.key.begin() + kNearTo, probe.key.end(), PhraseState::kNoCode);
+  }
+  std::array<uint64_t, 3> words;
+  static_assert(sizeof words == sizeof probe.key);
+  std::memcpy(words.data(), probe.key.data(), sizeof words);
+  const uint64_t h = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^
+                     (words[2] * 0x165667B19E3779F9u);
+  PhraseState::Entry& e = state->cache[(h >> 32) % PhraseState::kEntries];
+  if (e.badness >= 0 && e.key == probe.key) return e.badness;
+  e.key = probe.key;
+  e.badness = static_cast<int16_t>(judge());
+  return e.badness;
+}
+
 }  // namespace
 
 int phrase_reach(const FormatState& f) {
@@ -336,102 +405,188 @@ bool next_hangs(const Context& cx, uint16_t c) {
 
 }  // namespace
 
+namespace {
+
+// The split the last look-ahead planned for this line, or -1: the line
+// must start with the codes foreseen, up to the split the rules chose (b),
+// which must lie where foreseen, and the rules must allow the planned
+// split.  A line that does not follows no plan, nor do the lines after it.
+int planned_split(Context& cx, int b, SplitAllowed allowed) {
+  PhraseState& ps = cx.phrase;
+  if (ps.planned_next >= ps.planned_count) return -1;
+  const PhraseState::PlannedLine p = ps.planned[ps.planned_next];
+  const OutputLine& L = cx.line;
+  int split = -1, prev = -1;
+  size_t i = p.from;
+  int c = L.bindent;
+  for (; c < b && i < p.rules_split; c = next_column(cx, c), ++i) {
+    if (search_code(char_at_column(cx, c)) != ps.plan_text[i]) break;
+    if (i == p.split) split = c;
+    if (i + 1 == p.split) prev = c;
+  }
+  if (c != b || i != p.rules_split) split = -1;
+  if (i == p.split && c == b) split = b;
+  if (split > L.bindent && split <= b && (split == b || (prev >= 0 && allowed(cx, prev, split)))) {
+    ++ps.planned_next;
+    return split;
+  }
+  ps.planned_count = 0;
+  return -1;
+}
+
+}  // namespace
+
 int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   const OutputLine& L = cx.line;
   const FormatState& f = cx.fmt;
   const int reach = phrase_reach(f);
+  const int planned = planned_split(cx, b, allowed);
+  if (planned >= 0) return planned;
   // The window: from the context left of the farthest candidate to the end
   // of the line, then what the input has next.
   int start = b;
-  while (start > L.bindent && start > b - reach - kLeftContextCols) start = prev_column(cx, start);
-  std::array<uint16_t, kColumnCount + kMaxPeek> text;  // filled up to n
-  std::array<int16_t, kColumnCount + kMaxPeek> column;  // beyond the line, as if it went on
+  while (start > L.bindent && start > b - reach) start = prev_column(cx, start);
+  for (int k = 0; k < kBadnessContext && start > L.bindent; ++k) start = prev_column(cx, start);
+  // The codes, with kNoCode beyond both ends for the context of a split.
+  std::array<uint16_t, kBadnessContext + kColumnCount + kMaxPeek + kBadnessContext> padded;
+  uint16_t* const text = padded.data() + kBadnessContext;  // filled up to n
+  std::fill_n(padded.begin(), kBadnessContext, PhraseState::kNoCode);
+  std::array<int32_t, kColumnCount + kMaxPeek> column;  // beyond the line, as if it went on
   size_t n = 0, ib = 0;
   for (int c = start; c < L.xpos; c = next_column(cx, c)) {
     if (c == b) ib = n;
-    column[n] = static_cast<int16_t>(c);
+    column[n] = c;
     text[n++] = search_code(char_at_column(cx, c));
   }
   if (ib == 0) return b;
   const size_t in_line = n;
-  // The line after holds what follows the split, up to the width: read as
-  // much as it takes beyond this line, a character that may hang, and the
-  // context after it.
+  // The lines after hold what follows the split: read as much as they take
+  // beyond this line, a character that may hang, and the context after it.
   const int room = f.width - L.bindent;
-  const int want = std::max(0, room - (L.xpos - b)) + 2 + kLeftContextCols;
-  n += peek_input(cx, text.data() + n, kMaxPeek, want);
-  for (size_t i = in_line; i < n; ++i) {
-    const int prev = i == in_line ? L.xpos : column[i - 1] + code_columns(text[i - 1]);
-    column[i] = static_cast<int16_t>(std::min(prev, 0x7FFF));
-  }
-  const std::span<const uint16_t> window(text.data(), n);
-  // A split before j separates Western text when neither the character
-  // before it nor the first one after the blanks that follow is Japanese:
-  // a word space, or a split the Western rules chose.
-  auto western = [&](size_t j) {
-    size_t k = j;
-    while (k < n && sj_is_blank(static_cast<SjCode>(text[k]))) ++k;
-    return !is_japanese(text[j - 1]) && (k == n || !is_japanese(text[k]));
+  const int want = std::max(0, kLinesAhead * room - (L.xpos - b)) + 2 + 2 * kBadnessContext;
+  std::span<const uint16_t> window;
+  auto read_ahead = [&](size_t codes, int cols) {
+    n = in_line + peek_input(cx, text + in_line, codes, cols, text[in_line - 1]);
+    std::fill_n(text + n, kBadnessContext, PhraseState::kNoCode);
+    for (size_t i = in_line; i < n; ++i)
+      column[i] = i == in_line ? L.xpos : column[i - 1] + code_columns(text[i - 1]);
+    window = std::span<const uint16_t>(text, n);
   };
+  // First the context of this line's candidates; the lines after only when
+  // the choice looks at them.
+  read_ahead(kBadnessContext, 2 * kBadnessContext);
+  auto western = [&](size_t j) { return is_western_split(window, j); };
   if (western(ib)) return b;
-  // The badness of a split before each code, and whether the line after
-  // may split there, found once.
+  // The badness of a split before each code, and whether a line after may
+  // split there, found once.
   std::array<int16_t, kColumnCount + kMaxPeek> badness_at;
   std::array<int8_t, kColumnCount + kMaxPeek> next_allowed_at;
   std::fill_n(badness_at.begin(), n, int16_t{-1});
   std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
+  PhraseState* const cache = fast_layers(cx) ? &cx.phrase : nullptr;
   auto badness = [&](size_t j) {
-    if (badness_at[j] < 0)
-      badness_at[j] = static_cast<int16_t>(western(j) ? kSplitClean : split_badness(window, j));
+    if (badness_at[j] < 0) badness_at[j] = static_cast<int16_t>(judged_badness(cache, text, n, j));
     return long{badness_at[j]};
   };
   auto next_allowed = [&](size_t j) {
     if (next_allowed_at[j] < 0) next_allowed_at[j] = next_split_allowed(cx, text[j - 1], text[j]);
     return next_allowed_at[j] != 0;
   };
-  // The least cost of the split of the line after when this one splits
-  // before j, or `bound` when it is no less: where that line overflows
-  // (the first code from o on that ends beyond the room), the split the
-  // rules would choose there, and the best candidate within reach of it.
-  // 0 when the window ends before the line after overflows or it has no
-  // split.
-  size_t o = n;
-  auto next_cost = [&](size_t j, long bound) -> long {
-    while (o > j && column[o - 1] + code_columns(text[o - 1]) - column[j] > room) --o;
-    size_t e = o;
-    if (e < n && next_hangs(cx, text[e])) ++e;
-    if (e + kPhraseContext >= n) return 0;
-    size_t nb = e;
-    while (nb > j + 1 && !next_allowed(nb)) --nb;
-    if (nb <= j + 1 || western(nb)) return 0;
-    long least = bound;
-    for (size_t k = nb; k > j + 1; --k) {
-      const long cols = long{kNextColumnCost} * (column[nb] - column[k]);
-      if (column[nb] - column[k] > reach || cols >= least) break;
-      if (k != nb && !next_allowed(k)) continue;
-      least = std::min(least, badness(k) * f.width + cols);
+  // The least cost of the lines after a split before j, `lines` of them at
+  // most: where the next one overflows (the first code from j on that ends
+  // beyond the room), the split the rules would choose there, and for each
+  // candidate within reach of it its badness, the columns its line leaves
+  // empty and the least cost of the lines after it.  0 when the window ends
+  // before the line overflows (the paragraph or the text read ahead ends).
+  std::array<long, kColumnCount + kMaxPeek> least_at;
+  std::array<int8_t, kColumnCount + kMaxPeek> least_lines;
+  std::array<int16_t, kColumnCount + kMaxPeek> rules_at, choice_at;  // -1: the line does not overflow
+  std::fill_n(least_lines.begin(), n, int8_t{-1});
+  auto lines_after = [&](auto& self, size_t j, int lines) -> long {
+    if (lines == 0) return 0;
+    if (least_lines[j] == lines) return least_at[j];
+    const int32_t limit = column[j] + room;
+    const size_t o = static_cast<size_t>(
+        std::upper_bound(column.begin() + static_cast<ptrdiff_t>(j), column.begin() + static_cast<ptrdiff_t>(n),
+                         limit, [&](int32_t lim, int32_t col) { return lim < col; }) -
+        column.begin());
+    // o: the first code starting beyond the limit; the one before it may end beyond.
+    size_t e = o > j && column[o - 1] + code_columns(text[o - 1]) > limit ? o - 1 : o;
+    long least = 0;
+    rules_at[j] = choice_at[j] = -1;
+    if (e + kPhraseContext < n) {
+      if (next_hangs(cx, text[e])) ++e;
+      size_t nb = e;
+      while (nb > j + 1 && !next_allowed(nb)) --nb;
+      if (nb > j + 1) {
+        least = std::numeric_limits<long>::max();
+        const bool only_nb = western(nb);
+        for (size_t k = nb; k > j + 1; --k) {
+          const long lost = std::max<long>(0, limit - column[k]);
+          const long cols = long{kNextColumnCost} * lost;
+          if (column[nb] - column[k] > reach || cols >= least) break;
+          if (k != nb && !next_allowed(k)) continue;
+          const long here = (k == nb && only_nb ? 0 : badness(k) * f.width) + cols;
+          if (here >= least) continue;
+          const long total = here + self(self, k, lines - 1);
+          if (total < least) {
+            least = total;
+            rules_at[j] = static_cast<int16_t>(nb);
+            choice_at[j] = static_cast<int16_t>(k);
+          }
+          if (only_nb) break;
+        }
+        if (least == std::numeric_limits<long>::max()) least = 0;
+      }
     }
+    least_at[j] = least;
+    least_lines[j] = static_cast<int8_t>(lines);
     return least;
   };
   // The candidate of least cost: its badness against the columns it gives
-  // up, both scaled to the width, and the least cost of the line after
+  // up, both scaled to the width, and the least cost of the lines after
   // (in tenths).
   const bool look_ahead = badness(ib) > kFirmBadness;
+  if (look_ahead) {
+    const size_t short_n = n;
+    read_ahead(kMaxPeek, want);
+    std::fill_n(badness_at.begin() + static_cast<ptrdiff_t>(short_n), n - short_n, int16_t{-1});
+    std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
+    std::fill_n(least_lines.begin(), n, int8_t{-1});
+  }
   int best = b;
+  size_t best_j = ib;
   long best_cost = 0;
+  cx.phrase.planned_count = 0;
   for (size_t j = ib; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j) {
     // No candidate farther left can cost less than the columns alone.
     if (j != ib && 10L * kColumnCost * (b - column[j]) >= best_cost) break;
     if (j != ib && !allowed(cx, column[j - 1], column[j])) continue;
     const long cost = 10L * (badness(j) * f.width + long{kColumnCost} * (b - column[j]));
     if (j != ib && cost >= best_cost) continue;
-    const long no_better = j == ib ? std::numeric_limits<long>::max() / 16
-                                   : (best_cost - cost + kNextLineTenths - 1) / kNextLineTenths;
-    const long total = cost + (look_ahead ? kNextLineTenths * next_cost(j, no_better) : 0);
+    const long total =
+        cost + (look_ahead ? kNextLineTenths * lines_after(lines_after, j, kLinesAhead) : 0);
     if (j == ib || total < best_cost) {
       best = column[j];
+      best_j = j;
       best_cost = total;
     }
+  }
+  if (look_ahead && kPlannedLines > 0) {
+    // The lines after as the choice foresaw them.
+    PhraseState& ps = cx.phrase;
+    const size_t size = std::min(n - best_j, PhraseState::kPlanCodes);
+    std::copy_n(text + best_j, size, ps.plan_text.begin());
+    size_t s = best_j, count = 0;
+    while (count < static_cast<size_t>(kPlannedLines) && count < PhraseState::kPlanLines &&
+           least_lines[s] >= 0 && choice_at[s] >= 0 && static_cast<size_t>(choice_at[s]) - best_j < size) {
+      ps.planned[count++] = {static_cast<uint16_t>(s - best_j),
+                             static_cast<uint16_t>(rules_at[s] - best_j),
+                             static_cast<uint16_t>(choice_at[s] - best_j)};
+      s = static_cast<size_t>(choice_at[s]);
+    }
+    ps.planned_count = count;
+    ps.planned_next = 0;
   }
   return best;
 }

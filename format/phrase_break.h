@@ -5,18 +5,55 @@
 // the phrase model (phrase/) and by the kinds of the characters around it
 // (word edges the model scores below its threshold, such as the one between
 // a noun of two kanji and する), against the columns it gives up, and
-// (unless the kinsoku point is a firm boundary) the least cost of the line
-// after it: where that line would overflow if this one split at the
+// (unless the kinsoku point is a firm boundary) the least cost of the two
+// lines after it: where each would overflow if this one split at the
 // candidate, the split it would take (an estimate by the same badness and
-// rules of the characters close to the kinsoku ones).
-// The decision looks at three characters on each side of a candidate and
-// reads ahead in the input as much as the line after takes, up to a few
-// dozen codes and never past a line end; where the input ends that line
-// before it overflows, it counts nothing.
+// rules of the characters close to the kinsoku ones).  The next line then
+// splits as that choice foresaw when it comes out as foreseen.
+// The decision looks at six codes on each side of a candidate and reads
+// ahead in the input as much as the lines after take, never past a line
+// end that filling does not join without a blank; where the input ends a
+// line before it overflows, it counts nothing.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 struct Context;
 struct FormatState;
+
+// Codes on each side of a split that its badness depends on: three
+// characters of the model, each possibly a half-width kana with its voiced
+// mark.
+inline constexpr int kBadnessContext = 6;
+
+// The badness of splits found lately, by the codes around them (those
+// beyond the ends of the text as kNoCode).  The next lines of a paragraph
+// are judged again and again as the look-ahead moves on; the cache keeps
+// each judgement once.  It holds nothing but what the codes decide.
+struct PhraseState {
+  static constexpr uint16_t kNoCode = 0xFFFF;  // no code: two bytes never make it
+  static constexpr size_t kEntries = 1024;
+  struct Entry {
+    std::array<uint16_t, 2 * kBadnessContext> key;
+    int16_t badness = -1;  // -1: empty
+  };
+  std::array<Entry, kEntries> cache{};
+  // The lines after the last one split with a look-ahead, as that choice
+  // foresaw them (their codes from where they start, the split the rules
+  // would choose and the one the choice took, as indices into plan_text):
+  // a line that starts with the codes foreseen and meets the rules where
+  // foreseen is split as planned, without a look-ahead of its own.
+  struct PlannedLine {
+    uint16_t from, rules_split, split;
+  };
+  static constexpr size_t kPlanCodes = 640;
+  static constexpr size_t kPlanLines = 8;
+  std::array<uint16_t, kPlanCodes> plan_text{};
+  std::array<PlannedLine, kPlanLines> planned{};
+  size_t planned_count = 0, planned_next = 0;
+};
 
 // Whether the rules allow a split between the characters starting at
 // columns prev and cur of the output line.

@@ -138,6 +138,8 @@ SETS = [
     ("kw phrase breaks", "ja", ["-f", "-w40", "-kw"]),
     ("kw kb mixed", "mixed", ["-f", "-w30", "-kw", "-kb"]),
     ("kw utf8", "ja8", ["--utf8", "-f", "-w40", "-kw"]),
+    ("kw at 20 columns, lines split as planned", "ja", ["-f", "-w20", "-kw"]),
+    ("kw14 justified at 24 columns", "ja", ["-f", "-w24", "-kw14", "-aj"]),
     ("indented lines", "indented", ["-f", "-w60"]),
     ("indented lines f3 ai", "indented", ["-f3", "-w60", "-ai"]),
     ("indented lines f4 af", "indented", ["-f4", "-w50", "-af"]),
