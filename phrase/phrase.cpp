@@ -48,25 +48,66 @@ constexpr int kSlotBits = 14;
 constexpr size_t kSlots = size_t{1} << kSlotBits;
 static_assert(std::size(kModel) * 2 < kSlots, "the hash table must stay at most half full");
 
+// What the model knows of one character: its score in each feature of one
+// character, and in which places of the features of two and three
+// characters it appears at all (a bit for each feature and place), so that
+// a lookup that cannot succeed is not made.
+struct CharInfo {
+  std::array<int16_t, 6> unigram{};
+  uint32_t places = 0;
+};
+constexpr uint32_t place_bit(Feature f, int place) {
+  return uint32_t{1} << ((f - kBW1) * 3 + place);
+}
+// Index into `chars` by code; 0 for a character the model does not know
+// (and for the 0 beyond the ends of the text).
+constexpr size_t kCodes = size_t{1} << 16;
+constexpr size_t kMaxChars = kModelChars + 1;
+
 struct ModelTable {
   std::array<uint64_t, kSlots> keys{};
   std::array<int16_t, kSlots> scores{};
+  std::array<uint16_t, kCodes> char_index{};
+  std::array<CharInfo, kMaxChars> chars{};
+  size_t char_count = 1;
 };
+
+// The entry of code c, made when it is first seen.
+CharInfo& char_entry(ModelTable& t, uint16_t c) {
+  // (Every code of the model has its entry: kMaxChars counts them.)
+  if (t.char_index[c] == 0) t.char_index[c] = static_cast<uint16_t>(t.char_count++);
+  return t.chars[t.char_index[c]];
+}
+
+void note_feature(ModelTable& t, const ModelEntry& e) {
+  const auto f = static_cast<Feature>(e.key >> 48);
+  const std::array<uint16_t, 3> codes = {static_cast<uint16_t>(e.key >> 32),
+                                         static_cast<uint16_t>(e.key >> 16),
+                                         static_cast<uint16_t>(e.key)};
+  if (f <= kUW6) {
+    char_entry(t, codes[0]).unigram[f] = e.score;
+    return;
+  }
+  const int length = f <= kBW3 ? 2 : 3;
+  for (int k = 0; k < length; ++k) char_entry(t, codes[k]).places |= place_bit(f, k);
+}
 
 size_t slot_of(uint64_t key) {
   return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
 }
 
 const ModelTable& model_table() {
-  static const ModelTable table = [] {
-    ModelTable t;
+  static const ModelTable& table = *[] {
+    auto* made = new ModelTable;  // kept for the run: too large for the stack
+    ModelTable& t = *made;
     for (const ModelEntry& e : kModel) {
       size_t i = slot_of(e.key);
       while (t.keys[i] != 0) i = (i + 1) & (kSlots - 1);
       t.keys[i] = e.key;
       t.scores[i] = e.score;
+      note_feature(t, e);
     }
-    return t;
+    return made;
   }();
   return table;
 }
@@ -111,20 +152,23 @@ int model_sum(const std::array<uint16_t, kPhraseContext>& left,
   const uint16_t L0 = left[0], L1 = left[1], L2 = left[2];
   const uint16_t R0 = right[0], R1 = right[1], R2 = right[2];
   const ModelTable& t = model_table();
-  int sum = 0;
-  if (L2) sum += lookup(t, kUW1, L2);
-  if (L1) sum += lookup(t, kUW2, L1);
-  if (L0) sum += lookup(t, kUW3, L0);
-  if (R0) sum += lookup(t, kUW4, R0);
-  if (R1) sum += lookup(t, kUW5, R1);
-  if (R2) sum += lookup(t, kUW6, R2);
-  if (L1 && L0) sum += lookup(t, kBW1, L1, L0);
-  if (L0 && R0) sum += lookup(t, kBW2, L0, R0);
-  if (R0 && R1) sum += lookup(t, kBW3, R0, R1);
-  if (L2 && L1 && L0) sum += lookup(t, kTW1, L2, L1, L0);
-  if (L1 && L0 && R0) sum += lookup(t, kTW2, L1, L0, R0);
-  if (L0 && R0 && R1) sum += lookup(t, kTW3, L0, R0, R1);
-  if (R0 && R1 && R2) sum += lookup(t, kTW4, R0, R1, R2);
+  const CharInfo& l2 = t.chars[t.char_index[L2]];
+  const CharInfo& l1 = t.chars[t.char_index[L1]];
+  const CharInfo& l0 = t.chars[t.char_index[L0]];
+  const CharInfo& r0 = t.chars[t.char_index[R0]];
+  const CharInfo& r1 = t.chars[t.char_index[R1]];
+  const CharInfo& r2 = t.chars[t.char_index[R2]];
+  // A 0 beyond the ends of the text knows no feature.
+  int sum = l2.unigram[kUW1] + l1.unigram[kUW2] + l0.unigram[kUW3] + r0.unigram[kUW4] +
+            r1.unigram[kUW5] + r2.unigram[kUW6];
+  auto in = [](const CharInfo& c, Feature f, int place) { return (c.places & place_bit(f, place)) != 0; };
+  if (in(l1, kBW1, 0) && in(l0, kBW1, 1)) sum += lookup(t, kBW1, L1, L0);
+  if (in(l0, kBW2, 0) && in(r0, kBW2, 1)) sum += lookup(t, kBW2, L0, R0);
+  if (in(r0, kBW3, 0) && in(r1, kBW3, 1)) sum += lookup(t, kBW3, R0, R1);
+  if (in(l2, kTW1, 0) && in(l1, kTW1, 1) && in(l0, kTW1, 2)) sum += lookup(t, kTW1, L2, L1, L0);
+  if (in(l1, kTW2, 0) && in(l0, kTW2, 1) && in(r0, kTW2, 2)) sum += lookup(t, kTW2, L1, L0, R0);
+  if (in(l0, kTW3, 0) && in(r0, kTW3, 1) && in(r1, kTW3, 2)) sum += lookup(t, kTW3, L0, R0, R1);
+  if (in(r0, kTW4, 0) && in(r1, kTW4, 1) && in(r2, kTW4, 2)) sum += lookup(t, kTW4, R0, R1, R2);
   return 2 * sum - kModelTotal;
 }
 
@@ -133,20 +177,18 @@ int model_sum(const std::array<uint16_t, kPhraseContext>& left,
 int phrase_score(std::span<const uint16_t> text, size_t i) {
   const size_t n = text.size();
   if (i == 0 || i >= n) return kNoPhraseBoundary;
+  if (i >= kPhraseContext && i + kPhraseContext < n) {
+    // No half-width kana around: every code is a character of its own (and
+    // no kana and mark meet at the boundary).
+    const uint16_t* t = text.data() + i;
+    bool half = false;
+    for (ptrdiff_t k = -3; k <= 3; ++k) half |= is_half_kana(t[k]);
+    if (!half) return plain_phrase_score(t);
+  }
   if (combines(text[i - 1], text[i])) return kNoPhraseBoundary;
   auto at = [&](size_t k) -> uint16_t { return k < n ? text[k] : 0; };
   // Up to three characters on each side; 0 where the text ends.
   std::array<uint16_t, kPhraseContext> left{}, right{};
-  if (i >= kPhraseContext && i + kPhraseContext < n &&
-      std::none_of(text.begin() + static_cast<ptrdiff_t>(i - kPhraseContext),
-                   text.begin() + static_cast<ptrdiff_t>(i + kPhraseContext + 1), is_half_kana)) {
-    // No half-width kana around: every code is a character of its own.
-    for (size_t m = 0; m < kPhraseContext; ++m) {
-      left[m] = text[i - 1 - m];
-      right[m] = text[i + m];
-    }
-    return model_sum(left, right);
-  }
   size_t k = i;
   for (size_t m = 0; m < kPhraseContext && k > 0; ++m) {
     --k;
@@ -160,3 +202,5 @@ int phrase_score(std::span<const uint16_t> text, size_t i) {
   }
   return model_sum(left, right);
 }
+
+int plain_phrase_score(const uint16_t* t) { return model_sum({t[-1], t[-2], t[-3]}, {t[0], t[1], t[2]}); }

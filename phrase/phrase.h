@@ -28,6 +28,11 @@ int phrase_score(std::span<const uint16_t> text, size_t i);
 
 inline constexpr int kNoPhraseBoundary = -1000000;
 
+// phrase_score(text, i) where none of text[i-3] .. text[i+3] is a
+// half-width katakana or its mark (all of them inside the text): the codes
+// are the model's characters as they stand.  t points at text[i].
+int plain_phrase_score(const uint16_t* t);
+
 inline bool is_phrase_boundary(std::span<const uint16_t> text, size_t i) {
   return phrase_score(text, i) > 0;
 }
