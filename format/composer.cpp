@@ -236,6 +236,25 @@ unsigned char_at_column(const Context& cx, int c, int* bytes) {
   return code;
 }
 
+size_t line_codes(const Context& cx, int from, int to, uint16_t* codes, int32_t* columns,
+                  size_t max) {
+  const OutputLine& L = cx.line;
+  to = std::min(to, L.xpos);
+  const int used = L.colpos[L.xpos];  // bytes of the line
+  const bool nk = cx.fmt.nkflag;
+  size_t n = 0;
+  // The walk of column_after and the decoding of code_at_column, for
+  // columns known to lie before xpos.
+  for (int c = std::max(from, 0); c < to && n < max;) {
+    const int p = L.colpos[c];
+    const unsigned char b1 = p + 1 < used ? L.buf[p + 1] : 0;
+    codes[n] = static_cast<uint16_t>(sj_char_at(L.buf[p], b1, nk).code);
+    columns[n++] = c;
+    do ++c; while (c < L.xpos && L.colpos[c] == p);
+  }
+  return n;
+}
+
 int prev_column(const Context& cx, int c) { return column_before(cx.line, c); }
 
 int next_column(const Context& cx, int c) { return column_after(cx.line, c); }

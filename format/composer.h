@@ -160,6 +160,11 @@ int next_column(const Context& cx, int c);
 bool has_control_after(const Context& cx, int c);
 // Character code at column c (0 at or beyond xpos), and its byte count.
 unsigned char_at_column(const Context& cx, int c, int* bytes = nullptr);
+// The codes of the characters that start at columns from .. to-1 (to at
+// most xpos), at most max of them, into codes and their columns into
+// columns; how many.
+size_t line_codes(const Context& cx, int from, int to, uint16_t* codes, int32_t* columns,
+                  size_t max);
 // Whether the line is blank: no continuation and nothing past the text start.
 bool line_is_blank(const Context& cx);
 // Begins a new output line with prefix and indentation.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "core/context.h"
@@ -48,6 +49,36 @@ TEST(Composer, ControlBytesTakeNoColumn) {
   trim_blanks(l.cx);
   // The blank before the codes stays: they follow the c.
   EXPECT_EQ(l.cx.line.xpos, 3);
+}
+
+// line_codes walks the line as char_at_column and next_column do, over
+// wide characters, control bytes, raw tabs and the end of the line, from
+// and to every column.
+TEST(Composer, LineCodesAreTheColumnWalk) {
+  Line l;
+  l.cx.fmt.tflag = true;
+  put_text(l.cx, "a" + sj("あ") + "b");
+  put_codes(l.cx, "\x1b[1m");
+  put_text(l.cx, sj("漢") + "\tc" + sj("字"));
+  const int xpos = l.cx.line.xpos;
+  for (int from = 0; from <= xpos; ++from) {
+    for (int to = from; to <= xpos + 2; ++to) {
+      std::array<uint16_t, kColumnCount> codes{};
+      std::array<int32_t, kColumnCount> columns{};
+      const size_t n = line_codes(l.cx, from, to, codes.data(), columns.data(), codes.size());
+      size_t k = 0;
+      // The walk starts at from, as a character start or not.
+      for (int c = from; c < std::min(to, xpos); c = next_column(l.cx, c), ++k) {
+        ASSERT_LT(k, n) << from << ".." << to;
+        EXPECT_EQ(columns[k], c);
+        EXPECT_EQ(codes[k], char_at_column(l.cx, c)) << "column " << c;
+      }
+      EXPECT_EQ(k, n) << from << ".." << to;
+    }
+  }
+  std::array<uint16_t, kColumnCount> codes{};
+  std::array<int32_t, kColumnCount> columns{};
+  EXPECT_EQ(line_codes(l.cx, 0, xpos, codes.data(), columns.data(), 2), 2u);
 }
 
 TEST(Composer, TrimStopsAtControlBytes) {

@@ -87,6 +87,11 @@ int read_char(Context& cx) {
 std::string_view buffered_input(Context& cx) {
   InputState& in = cx.in;
   if (!pushback_empty(in)) return pending_text(in);
+  return buffered_stream_input(cx);
+}
+
+std::string_view buffered_stream_input(Context& cx) {
+  InputState& in = cx.in;
   if (in.limited) return {};
   Stream& st = input_stream(cx);
   if (in.ended_stream == &st) return {};

@@ -99,6 +99,11 @@ std::string_view buffered_input(Context& cx);
 // Takes n bytes of the view buffered_input gave, as read_char would have
 // taken them (none of them a line feed or control-Z).
 void take_buffered_input(Context& cx, size_t n);
+// The bytes read_char reads once the pending pushed-back text is used up, as
+// the input stream has buffered them (none when the input is limited or has
+// ended): with pending_text, a look further ahead without reading.  A lead
+// byte that ends the pending text is read alone.
+std::string_view buffered_stream_input(Context& cx);
 
 // Pushes the character back so that it is read next; -1 does nothing.
 // Raises the fatal "Source buffer over" when the area is full.
