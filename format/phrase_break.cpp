@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <cstring>
+#include <span>
 
 #include "core/context.h"
 #include "format/composer.h"
@@ -60,7 +61,11 @@ bool joins_across(const FormatState& f, uint16_t last, uint16_t first) {
 // more than the pushback area can take.
 size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last) {
   const FormatState& f = cx.fmt;
-  const std::string_view bytes = buffered_input(cx);
+  // What the reader holds: the pending pushed-back text, then what the
+  // stream has buffered after it (a lead byte at the end of the pending
+  // text is read alone).
+  const std::string_view pending = pending_text(cx.in);
+  const std::string_view stream = buffered_stream_input(cx);
   const bool single = f.nkflag;
   // The codes as they come, one at a time, into out; false when the
   // context ends.  A line end waits in `held` for the code after it.
@@ -83,22 +88,39 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last)
     seen += code_columns(code);
     return true;
   };
-  for (size_t i = 0;;) {
-    if (k == n || seen >= cols) return k;
-    if (i == bytes.size()) break;
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    unsigned c = b;
-    if (!single && is_lead(b)) {
-      if (i + 1 == bytes.size()) break;  // cut at the end of what is held
-      const auto t = static_cast<unsigned char>(bytes[i + 1]);
-      if (is_trail(t)) {
-        c = b * 256u + t;
-        ++i;
+  // Decodes what is held as read_char would take it; false where a
+  // character is cut at the end of what the stream holds.
+  auto from_held = [&]() {
+    const std::string_view parts[] = {pending, stream};
+    for (int part = 0; part < 2; ++part) {
+      const std::string_view bytes = parts[part];
+      for (size_t i = 0; i < bytes.size();) {
+        if (k == n || seen >= cols) return true;
+        const auto b = static_cast<unsigned char>(bytes[i++]);
+        unsigned c = b;
+        if (!single && is_lead(b)) {
+          if (i < bytes.size()) {
+            const auto t = static_cast<unsigned char>(bytes[i]);
+            if (is_trail(t)) {
+              c = b * 256u + t;
+              ++i;
+            }
+          } else if (part == 1) {
+            return false;
+          }
+        }
+        if (c >= 0x20 && held == 0) {  // the common case, in line
+          const uint16_t code = search_code(c);
+          out[k++] = code;
+          seen += code_columns(code);
+        } else if (!take(c)) {
+          return true;
+        }
       }
     }
-    ++i;
-    if (!take(c)) return k;
-  }
+    return k == n || seen >= cols;
+  };
+  if (from_held()) return k;
   std::array<int, kMaxPeek + 2> got{};
   const size_t room = cx.in.pbpos / 2;  // a code takes at most two bytes back
   size_t m = 0;
@@ -118,7 +140,7 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last)
 // What kind of character a code is, for the word edges the model misses.
 enum class CharKind { kHiragana, kKatakana, kKanji, kLatin, kOpening, kClosing, kOther };
 
-CharKind kind_of(uint16_t c) {
+inline CharKind kind_of(uint16_t c) {
   if (c >= 0x829F && c <= 0x82F1) return CharKind::kHiragana;
   if ((c >= 0x8340 && c <= 0x8394) || c == 0x815B || (c >= 0xA6 && c <= 0xDF))
     return CharKind::kKatakana;
@@ -154,21 +176,25 @@ constexpr int kSplitInWord = 200;       // inside a word
 // grows with the width and the lines stay about nine tenths full at every
 // width.
 constexpr int kColumnCost = 300;
-// The line after is judged the same way, with its columns at half the
-// cost (its own choice looks ahead again and may win them back), and its
-// cost counts seven tenths: it is an estimate, read from a few dozen
-// characters and rules close to the kinsoku ones.  (Both were measured on
-// technical prose at 20 and 40 columns: more weight on the line after
-// empties the lines, less leaves breaks inside words.)
-constexpr int kNextColumnCost = kColumnCost * 3 / 4;
+// The lines after are judged the same way, each column a line leaves
+// empty of the width at the same cost, and their cost counts seven tenths:
+// an estimate, read from the text ahead with rules close to the kinsoku
+// ones.  (Measured on technical prose at 20 and 40 columns: more weight on
+// the lines after empties the lines, less leaves breaks inside words.)
+constexpr int kNextColumnCost = kColumnCost;
 constexpr int kNextLineTenths = 7;
 // A kinsoku point of this badness or less (a word space, or a boundary the
-// model finds next to no hiragana) stands without a look at the line
+// model finds next to no hiragana) stands without a look at the lines
 // after: it is the commonest kind, and nearly always the best.
 constexpr int kFirmBadness = 2;
-// Lines after this one that the choice looks at.
-constexpr int kLinesAhead = 2;
-constexpr int kPlannedLines = 2;
+// The lines after this one that the choice looks at: as many as hold
+// about 80 columns of text, at least one and at most three.
+constexpr int kLookAheadColumns = 80;
+constexpr int kMaxLinesAhead = 3;
+// A katakana word that the split would cut may move to the next line
+// whole, with the particle after it, when it starts no farther back than
+// twice the reach, at most 12 columns.
+constexpr int kMaxWordReach = 12;
 
 // Scores of the model above which a boundary is firm and sure.
 constexpr int kFirmScore = 2000;
@@ -177,7 +203,7 @@ constexpr int kSureScore = 6000;
 // it a split falls inside a word or phrase about half of the time.
 constexpr int kNearScore = -2000;
 
-int score_badness(int score) { return score >= kNearScore ? 60 : 160; }
+int score_badness(int score) { return score >= kNearScore ? 90 : 160; }
 
 // A few characters in a row, zero-padded.
 using Seq = std::array<uint16_t, 3>;
@@ -233,6 +259,10 @@ constexpr uint16_t kKanjiSuffixes[] = {
     0x8AD4, 0x89BB, 0x8C51, 0x9574, 0x90E6, 0x9399, 0x9688, 0x91A4, 0x8CE3, 0x88F8,
 };
 
+bool is_kanji_suffix(uint16_t c) {
+  return std::find(std::begin(kKanjiSuffixes), std::end(kKanjiSuffixes), c) != std::end(kKanjiSuffixes);
+}
+
 // A boundary the model finds.  Between two hiragana it may still split a
 // phrase (a verb from its endings, a noun from the phrase it ends); next
 // to any other kind of character it nearly never does.  Before a formal
@@ -245,7 +275,7 @@ int model_boundary_badness(std::span<const uint16_t> text, size_t j, int score) 
   if (text[j - 1] == kNi && starts_with_any(text, j, kAfterNi)) return kSplitInWord;
   if (text[j - 1] == kTo && starts_with_any(text, j, kAfterTo)) return kSplitInWord;
   if (before == CharKind::kHiragana && after == CharKind::kHiragana)
-    return score >= kSureScore ? 15 : score >= kFirmScore ? 50 : 70;
+    return score >= kSureScore ? 2 : score >= kFirmScore ? 5 : 45;
   if (before == CharKind::kHiragana && after == CharKind::kKanji)
     return score >= kFirmScore ? 5 : 30;
   return 2;
@@ -284,10 +314,8 @@ int edge_badness(std::span<const uint16_t> text, size_t j) {
                  : kSplitInWord;
     case CharKind::kKanji:
       if (before == CharKind::kKanji) return kanji_run_badness(text, j);
-      if (before == CharKind::kKatakana &&
-          std::find(std::begin(kKanjiSuffixes), std::end(kKanjiSuffixes), text[j]) ==
-              std::end(kKanjiSuffixes))
-        return kSplitLikelyEdge;
+      if (before == CharKind::kKatakana)
+        return is_kanji_suffix(text[j]) ? kSplitInPhrase : kSplitLikelyEdge;
       return before == CharKind::kClosing ? kSplitLikelyEdge : kSplitInWord;
     case CharKind::kHiragana:
       if ((before == CharKind::kKanji || before == CharKind::kKatakana) && word_before)
@@ -308,8 +336,9 @@ int edge_badness(std::span<const uint16_t> text, size_t j) {
 int blank_badness(std::span<const uint16_t> text, size_t j) {
   size_t k = j;
   while (k < text.size() && sj_is_blank(static_cast<SjCode>(text[k]))) ++k;
-  return k < text.size() && kind_of(text[k]) == CharKind::kHiragana ? kSplitInPhrase
-                                                                    : kSplitClean;
+  return k < text.size() && (kind_of(text[k]) == CharKind::kHiragana || is_kanji_suffix(text[k]))
+             ? kSplitInPhrase
+             : kSplitClean;
 }
 
 // The small ヵ and ヶ of counters (三ヶ月, 5ヵ所): no katakana, but part of
@@ -317,10 +346,14 @@ int blank_badness(std::span<const uint16_t> text, size_t j) {
 bool is_counter_kana(uint16_t c) { return c == 0x8395 || c == 0x8396; }
 
 // How bad a split before text[j] is.
-int split_badness(std::span<const uint16_t> text, size_t j) {
+int split_badness(std::span<const uint16_t> text, size_t j, bool plain) {
   if (sj_is_blank(static_cast<SjCode>(text[j]))) return blank_badness(text, j);
   if (is_counter_kana(text[j - 1]) || is_counter_kana(text[j])) return kSplitInWord;
-  const int score = phrase_score(text, j);
+  // (Without half-width katakana in the text, the model's characters are
+  // its codes.)
+  const int score = plain && j >= kPhraseContext && j + kPhraseContext < text.size()
+                        ? plain_phrase_score(text.data() + j)
+                        : phrase_score(text, j);
   if (score == kNoPhraseBoundary) return kSplitInWord + kSplitInPhrase;
   if (score > 0) return model_boundary_badness(text, j, score);
   return std::min(score_badness(score), edge_badness(text, j));
@@ -339,32 +372,32 @@ bool is_western_split(std::span<const uint16_t> text, size_t j) {
 // codes beyond its ends read as kNoCode: from the cache when the codes
 // around it were judged lately (a split before a blank looks farther, to
 // the end of the blanks, and is judged afresh).
-constexpr ptrdiff_t kNearFrom = kBadnessContext - 3, kNearTo = kBadnessContext + 4;
 
-int judged_badness(PhraseState* state, const uint16_t* text, size_t n, size_t j) {
+int judged_badness(PhraseState* state, const uint16_t* text, size_t n, size_t j, bool plain) {
   const std::span<const uint16_t> window(text, n);
-  auto judge = [&] { return is_western_split(window, j) ? kSplitClean : split_badness(window, j); };
+  auto judge = [&] { return is_western_split(window, j) ? kSplitClean : split_badness(window, j, plain); };
   if (state == nullptr || sj_is_blank(static_cast<SjCode>(text[j]))) return judge();
-  PhraseState::Entry probe;
-  std::memcpy(probe.key.data(), text + j - kBadnessContext, sizeof probe.key);
   // Without a voiced mark close by, the split's badness looks at three
-  // codes before it and four from it on: the rest of the key is left out,
-  // so that a split judged near the end of the text read ahead is found
-  // again when the line before it is near the start of the window.
-  const bool marks = std::any_of(probe.key.begin() + kNearFrom, probe.key.begin() + kNearTo,
-                                 [](uint16_t c) { return c == 0xDE || c == 0xDF; });
-  if (!marks) {
-    std::fill(probe.key.begin(), probe.key.begin() + kNearFrom, PhraseState::kNoCode);
-    std::fill(probe.key.begin() + kNearTo, probe.key.end(), PhraseState::kNoCode);
-  }
-  std::array<uint64_t, 3> words;
-  static_assert(sizeof words == sizeof probe.key);
-  std::memcpy(words.data(), probe.key.data(), sizeof words);
-  const uint64_t h = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^
-                     (words[2] * 0x165667B19E3779F9u);
+  // codes before it and four from it on, and the key holds only those, so
+  // that a split judged near the end of the text read ahead is found again
+  // when the line before it is near the start of the window.
+  static_assert(std::endian::native == std::endian::little, "the key's words are read as little-endian");
+  std::array<uint64_t, 3> key;
+  std::memcpy(&key[0], text + j - 3, 8);
+  std::memcpy(&key[1], text + j + 1, 8);
+  key[1] |= uint64_t{0xFFFF} << 48;  // the fifth code after is left out
+  key[2] = ~uint64_t{0};
+  // Whether a code of the seven is a voiced mark (0xDE or 0xDF), four at a time.
+  auto has_mark = [](uint64_t w) {
+    const uint64_t y = (w & 0xFFFEFFFEFFFEFFFEu) ^ 0x00DE00DE00DE00DEu;
+    return ((y - 0x0001000100010001u) & ~y & 0x8000800080008000u) != 0;
+  };
+  if (has_mark(key[0]) || has_mark(key[1])) std::memcpy(key.data(), text + j - kBadnessContext, sizeof key);
+  const uint64_t h = (key[0] * 0x9E3779B97F4A7C15u) ^ (key[1] * 0xC2B2AE3D27D4EB4Fu) ^
+                     (key[2] * 0x165667B19E3779F9u);
   PhraseState::Entry& e = state->cache[(h >> 32) % PhraseState::kEntries];
-  if (e.badness >= 0 && e.key == probe.key) return e.badness;
-  e.key = probe.key;
+  if (e.badness >= 0 && e.key == key) return e.badness;
+  e.key = key;
   e.badness = static_cast<int16_t>(judge());
   return e.badness;
 }
@@ -416,19 +449,19 @@ int planned_split(Context& cx, int b, SplitAllowed allowed) {
   if (ps.planned_next >= ps.planned_count) return -1;
   const PhraseState::PlannedLine p = ps.planned[ps.planned_next];
   const OutputLine& L = cx.line;
-  int split = -1, prev = -1;
-  size_t i = p.from;
-  int c = L.bindent;
-  for (; c < b && i < p.rules_split; c = next_column(cx, c), ++i) {
-    if (search_code(char_at_column(cx, c)) != ps.plan_text[i]) break;
-    if (i == p.split) split = c;
-    if (i + 1 == p.split) prev = c;
-  }
-  if (c != b || i != p.rules_split) split = -1;
-  if (i == p.split && c == b) split = b;
-  if (split > L.bindent && split <= b && (split == b || (prev >= 0 && allowed(cx, prev, split)))) {
-    ++ps.planned_next;
-    return split;
+  std::array<uint16_t, kColumnCount> codes;
+  std::array<int32_t, kColumnCount> columns;
+  const size_t want = p.rules_split - p.from;
+  const size_t m = line_codes(cx, L.bindent, b, codes.data(), columns.data(), want + 1);
+  bool same = m == want && (m == 0 || columns[m - 1] < b);
+  for (size_t i = 0; same && i < m; ++i) same = search_code(codes[i]) == ps.plan_text[p.from + i];
+  const size_t k = p.split - p.from;
+  if (same && k >= 1 && k <= m) {
+    const int split = k == m ? b : columns[k];
+    if (split > L.bindent && (k == m || allowed(cx, columns[k - 1], split))) {
+      ++ps.planned_next;
+      return split;
+    }
   }
   ps.planned_count = 0;
   return -1;
@@ -440,6 +473,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   const OutputLine& L = cx.line;
   const FormatState& f = cx.fmt;
   const int reach = phrase_reach(f);
+  const int word_reach = std::min(2 * reach, kMaxWordReach);
   const int planned = planned_split(cx, b, allowed);
   if (planned >= 0) return planned;
   // The window: from the context left of the farthest candidate to the end
@@ -452,18 +486,18 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   uint16_t* const text = padded.data() + kBadnessContext;  // filled up to n
   std::fill_n(padded.begin(), kBadnessContext, PhraseState::kNoCode);
   std::array<int32_t, kColumnCount + kMaxPeek> column;  // beyond the line, as if it went on
-  size_t n = 0, ib = 0;
-  for (int c = start; c < L.xpos; c = next_column(cx, c)) {
-    if (c == b) ib = n;
-    column[n] = c;
-    text[n++] = search_code(char_at_column(cx, c));
+  size_t n = line_codes(cx, start, L.xpos, text, column.data(), kColumnCount), ib = 0;
+  for (size_t i = 0; i < n; ++i) {
+    text[i] = search_code(text[i]);
+    if (column[i] == b) ib = i;
   }
   if (ib == 0) return b;
   const size_t in_line = n;
   // The lines after hold what follows the split: read as much as they take
   // beyond this line, a character that may hang, and the context after it.
   const int room = f.width - L.bindent;
-  const int want = std::max(0, kLinesAhead * room - (L.xpos - b)) + 2 + 2 * kBadnessContext;
+  const int lines_ahead = std::clamp(kLookAheadColumns / std::max(room, 1), 1, kMaxLinesAhead);
+  const int want = std::max(0, lines_ahead * room - (L.xpos - b)) + 2 + 2 * kBadnessContext;
   std::span<const uint16_t> window;
   auto read_ahead = [&](size_t codes, int cols) {
     n = in_line + peek_input(cx, text + in_line, codes, cols, text[in_line - 1]);
@@ -476,6 +510,15 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // the choice looks at them.
   read_ahead(kBadnessContext, 2 * kBadnessContext);
   auto western = [&](size_t j) { return is_western_split(window, j); };
+  // Where the katakana word that ends just before the split before j
+  // starts (not before lo), or j when none ends there: a split before that
+  // word keeps it whole, with the particle after it.
+  auto word_start = [&](size_t j, size_t lo) {
+    size_t k = j;
+    if (k <= lo) return k;
+    while (k > lo && kind_of(text[k - 1]) == CharKind::kKatakana && !is_counter_kana(text[k - 1])) --k;
+    return k;
+  };
   if (western(ib)) return b;
   // The badness of a split before each code, and whether a line after may
   // split there, found once.
@@ -484,8 +527,14 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   std::fill_n(badness_at.begin(), n, int16_t{-1});
   std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
   PhraseState* const cache = fast_layers(cx) ? &cx.phrase : nullptr;
+  // Whether the window holds no half-width katakana (and so no voiced mark).
+  bool plain = true;
+  auto find_plain = [&] {
+    plain = std::none_of(text, text + n, [](uint16_t c) { return c >= 0xA1 && c <= 0xDF; });
+  };
+  find_plain();
   auto badness = [&](size_t j) {
-    if (badness_at[j] < 0) badness_at[j] = static_cast<int16_t>(judged_badness(cache, text, n, j));
+    if (badness_at[j] < 0) badness_at[j] = static_cast<int16_t>(judged_badness(cache, text, n, j, plain));
     return long{badness_at[j]};
   };
   auto next_allowed = [&](size_t j) {
@@ -501,41 +550,55 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   std::array<long, kColumnCount + kMaxPeek> least_at;
   std::array<int8_t, kColumnCount + kMaxPeek> least_lines;
   std::array<int16_t, kColumnCount + kMaxPeek> rules_at, choice_at;  // -1: the line does not overflow
-  std::fill_n(least_lines.begin(), n, int8_t{-1});
+  std::array<int16_t, kColumnCount + kMaxPeek> start_at;  // its first code after the blanks
   auto lines_after = [&](auto& self, size_t j, int lines) -> long {
     if (lines == 0) return 0;
     if (least_lines[j] == lines) return least_at[j];
-    const int32_t limit = column[j] + room;
+    // The line starts at its first character that is no blank: the blanks
+    // at a split stay behind.
+    size_t s = j;
+    while (s < n && sj_is_blank(static_cast<SjCode>(text[s]))) ++s;
+    start_at[j] = static_cast<int16_t>(s);
+    rules_at[j] = choice_at[j] = -1;
+    least_lines[j] = static_cast<int8_t>(lines);
+    least_at[j] = 0;
+    if (s + kPhraseContext >= n) return 0;  // the text read ahead ends first
+    const int32_t limit = column[s] + room;
     const size_t o = static_cast<size_t>(
-        std::upper_bound(column.begin() + static_cast<ptrdiff_t>(j), column.begin() + static_cast<ptrdiff_t>(n),
+        std::upper_bound(column.begin() + static_cast<ptrdiff_t>(s), column.begin() + static_cast<ptrdiff_t>(n),
                          limit, [&](int32_t lim, int32_t col) { return lim < col; }) -
         column.begin());
     // o: the first code starting beyond the limit; the one before it may end beyond.
-    size_t e = o > j && column[o - 1] + code_columns(text[o - 1]) > limit ? o - 1 : o;
+    size_t e = o > s && column[o - 1] + code_columns(text[o - 1]) > limit ? o - 1 : o;
     long least = 0;
-    rules_at[j] = choice_at[j] = -1;
     if (e + kPhraseContext < n) {
       if (next_hangs(cx, text[e])) ++e;
       size_t nb = e;
-      while (nb > j + 1 && !next_allowed(nb)) --nb;
-      if (nb > j + 1) {
+      while (nb > s + 1 && !next_allowed(nb)) --nb;
+      if (nb > s + 1) {
         least = std::numeric_limits<long>::max();
         const bool only_nb = western(nb);
-        for (size_t k = nb; k > j + 1; --k) {
+        auto consider = [&](size_t k) {
           const long lost = std::max<long>(0, limit - column[k]);
           const long cols = long{kNextColumnCost} * lost;
-          if (column[nb] - column[k] > reach || cols >= least) break;
-          if (k != nb && !next_allowed(k)) continue;
+          if (cols >= least) return false;
+          if (k != nb && !next_allowed(k)) return true;
           const long here = (k == nb && only_nb ? 0 : badness(k) * f.width) + cols;
-          if (here >= least) continue;
+          if (here >= least) return true;
           const long total = here + self(self, k, lines - 1);
           if (total < least) {
             least = total;
             rules_at[j] = static_cast<int16_t>(nb);
             choice_at[j] = static_cast<int16_t>(k);
           }
-          if (only_nb) break;
-        }
+          return true;
+        };
+        size_t k = nb;
+        for (; k > s + 1 && column[nb] - column[k] <= reach; --k)
+          if (!consider(k) || only_nb) break;
+        // (k: the first candidate the walk did not reach.)
+        const size_t ws = word_start(nb, s + 2);
+        if (!only_nb && ws <= k && column[nb] - column[ws] <= word_reach) consider(ws);
         if (least == std::numeric_limits<long>::max()) least = 0;
       }
     }
@@ -550,37 +613,48 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   if (look_ahead) {
     const size_t short_n = n;
     read_ahead(kMaxPeek, want);
+    find_plain();
     std::fill_n(badness_at.begin() + static_cast<ptrdiff_t>(short_n), n - short_n, int16_t{-1});
     std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
-    std::fill_n(least_lines.begin(), n, int8_t{-1});
   }
+  std::fill_n(least_lines.begin(), n, int8_t{-1});
   int best = b;
   size_t best_j = ib;
   long best_cost = 0;
   cx.phrase.planned_count = 0;
-  for (size_t j = ib; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j) {
+  auto consider = [&](size_t j) {
     // No candidate farther left can cost less than the columns alone.
-    if (j != ib && 10L * kColumnCost * (b - column[j]) >= best_cost) break;
-    if (j != ib && !allowed(cx, column[j - 1], column[j])) continue;
+    if (j != ib && 10L * kColumnCost * (b - column[j]) >= best_cost) return false;
+    if (j != ib && !allowed(cx, column[j - 1], column[j])) return true;
     const long cost = 10L * (badness(j) * f.width + long{kColumnCost} * (b - column[j]));
-    if (j != ib && cost >= best_cost) continue;
+    if (j != ib && cost >= best_cost) return true;
     const long total =
-        cost + (look_ahead ? kNextLineTenths * lines_after(lines_after, j, kLinesAhead) : 0);
+        cost + (look_ahead ? kNextLineTenths * lines_after(lines_after, j, lines_ahead) : 0);
     if (j == ib || total < best_cost) {
       best = column[j];
       best_j = j;
       best_cost = total;
     }
+    return true;
+  };
+  size_t j = ib;
+  for (; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j)
+    if (!consider(j)) break;
+  {
+    size_t lo = 1;
+    while (lo < ib && column[lo] <= L.bindent) ++lo;
+    const size_t ws = word_start(ib, lo);
+    if (ws <= j && ws < ib && b - column[ws] <= word_reach) consider(ws);
   }
-  if (look_ahead && kPlannedLines > 0) {
+  if (look_ahead) {
     // The lines after as the choice foresaw them.
     PhraseState& ps = cx.phrase;
     const size_t size = std::min(n - best_j, PhraseState::kPlanCodes);
     std::copy_n(text + best_j, size, ps.plan_text.begin());
     size_t s = best_j, count = 0;
-    while (count < static_cast<size_t>(kPlannedLines) && count < PhraseState::kPlanLines &&
+    while (count < PhraseState::kPlanLines &&
            least_lines[s] >= 0 && choice_at[s] >= 0 && static_cast<size_t>(choice_at[s]) - best_j < size) {
-      ps.planned[count++] = {static_cast<uint16_t>(s - best_j),
+      ps.planned[count++] = {static_cast<uint16_t>(start_at[s] - best_j),
                              static_cast<uint16_t>(rules_at[s] - best_j),
                              static_cast<uint16_t>(choice_at[s] - best_j)};
       s = static_cast<size_t>(choice_at[s]);

@@ -1,16 +1,18 @@
 // Phrase breaking (command kw): a split that the kinsoku rules chose inside
 // Japanese text may move back, within reach, to a split the rules allow
-// too.  Of these candidates (the kinsoku point among them) the one of least
-// cost is taken: how likely it falls inside a word or a phrase, judged by
-// the phrase model (phrase/) and by the kinds of the characters around it
-// (word edges the model scores below its threshold, such as the one between
-// a noun of two kanji and する), against the columns it gives up, and
-// (unless the kinsoku point is a firm boundary) the least cost of the two
-// lines after it: where each would overflow if this one split at the
-// candidate, the split it would take (an estimate by the same badness and
-// rules of the characters close to the kinsoku ones).  The next line then
-// splits as that choice foresaw when it comes out as foreseen.
-// The decision looks at six codes on each side of a candidate and reads
+// too.  Of these candidates (the kinsoku point among them, and the start of
+// a katakana word the split would cut when it lies within twice the reach)
+// the one of least cost is taken: how likely it falls inside a word or a
+// phrase, judged by the phrase model (phrase/) and by the kinds of the
+// characters around it (word edges the model scores below its threshold,
+// such as the one between a noun of two kanji and する), against the columns
+// it gives up, and (unless the kinsoku point is a firm boundary) the least
+// cost of the lines after it, up to three: where each would overflow if
+// this one split at the candidate, the split it would take (an estimate by
+// the same badness and rules of the characters close to the kinsoku ones).
+// The lines after then split as that choice foresaw when they come out as
+// foreseen.
+// The decision looks at a few codes on each side of a candidate and reads
 // ahead in the input as much as the lines after take, never past a line
 // end that filling does not join without a blank; where the input ends a
 // line before it overflows, it counts nothing.
@@ -36,7 +38,10 @@ struct PhraseState {
   static constexpr uint16_t kNoCode = 0xFFFF;  // no code: two bytes never make it
   static constexpr size_t kEntries = 1024;
   struct Entry {
-    std::array<uint16_t, 2 * kBadnessContext> key;
+    // The codes around the split, four to a word: all twelve, or (ending
+    // in a word of all ones) the seven a split without a voiced mark close
+    // by looks at.
+    std::array<uint64_t, 3> key;
     int16_t badness = -1;  // -1: empty
   };
   std::array<Entry, kEntries> cache{};
@@ -49,7 +54,7 @@ struct PhraseState {
     uint16_t from, rules_split, split;
   };
   static constexpr size_t kPlanCodes = 640;
-  static constexpr size_t kPlanLines = 8;
+  static constexpr size_t kPlanLines = 3;
   std::array<uint16_t, kPlanCodes> plan_text{};
   std::array<PlannedLine, kPlanLines> planned{};
   size_t planned_count = 0, planned_next = 0;
