@@ -44,7 +44,7 @@ static_assert(model_sorted(), "the generated model table must be sorted by key")
 // The model as an open-addressing hash table, built once: a score is
 // looked up thirteen times for every candidate, so a probe or two each
 // instead of a binary search.  No key is 0 (every key has a first code).
-constexpr int kSlotBits = 14;
+constexpr int kSlotBits = 12;
 constexpr size_t kSlots = size_t{1} << kSlotBits;
 static_assert(std::size(kModel) * 2 < kSlots, "the hash table must stay at most half full");
 
@@ -59,24 +59,33 @@ struct CharInfo {
 constexpr uint32_t place_bit(Feature f, int place) {
   return uint32_t{1} << ((f - kBW1) * 3 + place);
 }
-// Index into `chars` by code; 0 for a character the model does not know
-// (and for the 0 beyond the ends of the text).
-constexpr size_t kCodes = size_t{1} << 16;
+// Index into `chars` by code, in rows by the code's first byte (row 0
+// holds no character); 0 for a character the model does not know (and for
+// the 0 beyond the ends of the text).  Small enough to stay in the cache.
 constexpr size_t kMaxChars = kModelChars + 1;
+constexpr size_t kRows = kModelRows + 1;
 
 struct ModelTable {
   std::array<uint64_t, kSlots> keys{};
   std::array<int16_t, kSlots> scores{};
-  std::array<uint16_t, kCodes> char_index{};
+  std::array<uint8_t, 256> row_of{};
+  std::array<std::array<uint16_t, 256>, kRows> char_index{};
   std::array<CharInfo, kMaxChars> chars{};
-  size_t char_count = 1;
+  size_t char_count = 1, row_count = 1;
 };
+
+const CharInfo& char_info(const ModelTable& t, uint16_t c) {
+  return t.chars[t.char_index[t.row_of[c >> 8]][c & 0xFF]];
+}
 
 // The entry of code c, made when it is first seen.
 CharInfo& char_entry(ModelTable& t, uint16_t c) {
-  // (Every code of the model has its entry: kMaxChars counts them.)
-  if (t.char_index[c] == 0) t.char_index[c] = static_cast<uint16_t>(t.char_count++);
-  return t.chars[t.char_index[c]];
+  // (Every code of the model has its entry: kMaxChars and kRows count them.)
+  uint8_t& row = t.row_of[c >> 8];
+  if (row == 0) row = static_cast<uint8_t>(t.row_count++);
+  uint16_t& index = t.char_index[row][c & 0xFF];
+  if (index == 0) index = static_cast<uint16_t>(t.char_count++);
+  return t.chars[index];
 }
 
 void note_feature(ModelTable& t, const ModelEntry& e) {
@@ -152,12 +161,12 @@ int model_sum(const std::array<uint16_t, kPhraseContext>& left,
   const uint16_t L0 = left[0], L1 = left[1], L2 = left[2];
   const uint16_t R0 = right[0], R1 = right[1], R2 = right[2];
   const ModelTable& t = model_table();
-  const CharInfo& l2 = t.chars[t.char_index[L2]];
-  const CharInfo& l1 = t.chars[t.char_index[L1]];
-  const CharInfo& l0 = t.chars[t.char_index[L0]];
-  const CharInfo& r0 = t.chars[t.char_index[R0]];
-  const CharInfo& r1 = t.chars[t.char_index[R1]];
-  const CharInfo& r2 = t.chars[t.char_index[R2]];
+  const CharInfo& l2 = char_info(t, L2);
+  const CharInfo& l1 = char_info(t, L1);
+  const CharInfo& l0 = char_info(t, L0);
+  const CharInfo& r0 = char_info(t, R0);
+  const CharInfo& r1 = char_info(t, R1);
+  const CharInfo& r2 = char_info(t, R2);
   // A 0 beyond the ends of the text knows no feature.
   int sum = l2.unigram[kUW1] + l1.unigram[kUW2] + l0.unigram[kUW3] + r0.unigram[kUW4] +
             r1.unigram[kUW5] + r2.unigram[kUW6];
