@@ -187,9 +187,14 @@ constexpr int kNextLineTenths = 7;
 // model finds next to no hiragana) stands without a look at the lines
 // after: it is the commonest kind, and nearly always the best.
 constexpr int kFirmBadness = 2;
-// The lines after this one that the choice looks at: as many as hold
-// about 80 columns of text, at least one and at most three.
+// The lines after this one that the choice looks at: at narrow widths,
+// where a line holds few phrases and its split decides much of the next
+// line's, up to three; fewer as the lines widen, and none from 40 columns
+// of text on, where the reach alone holds enough candidates (at 40 columns
+// the look-ahead moved the shares by half a point at most, for more than
+// a third of the speed).
 constexpr int kLookAheadColumns = 80;
+constexpr int kColumnsPerLineAhead = 10;
 constexpr int kMaxLinesAhead = 3;
 // A katakana word that the split would cut may move to the next line
 // whole, with the particle after it, when it starts no farther back than
@@ -496,7 +501,8 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // The lines after hold what follows the split: read as much as they take
   // beyond this line, a character that may hang, and the context after it.
   const int room = f.width - L.bindent;
-  const int lines_ahead = std::clamp(kLookAheadColumns / std::max(room, 1), 1, kMaxLinesAhead);
+  const int lines_ahead =
+      std::clamp((kLookAheadColumns - 2 * room) / kColumnsPerLineAhead, 0, kMaxLinesAhead);
   const int want = std::max(0, lines_ahead * room - (L.xpos - b)) + 2 + 2 * kBadnessContext;
   std::span<const uint16_t> window;
   auto read_ahead = [&](size_t codes, int cols) {
@@ -609,7 +615,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // The candidate of least cost: its badness against the columns it gives
   // up, both scaled to the width, and the least cost of the lines after
   // (in tenths).
-  const bool look_ahead = badness(ib) > kFirmBadness;
+  const bool look_ahead = lines_ahead > 0 && badness(ib) > kFirmBadness;
   if (look_ahead) {
     const size_t short_n = n;
     read_ahead(kMaxPeek, want);

@@ -6,8 +6,9 @@
 // phrase, judged by the phrase model (phrase/) and by the kinds of the
 // characters around it (word edges the model scores below its threshold,
 // such as the one between a noun of two kanji and する), against the columns
-// it gives up, and (unless the kinsoku point is a firm boundary) the least
-// cost of the lines after it, up to three: where each would overflow if
+// it gives up, and (at narrow widths, unless the kinsoku point is a firm
+// boundary) the least cost of the lines after it, up to three: where each
+// would overflow if
 // this one split at the candidate, the split it would take (an estimate by
 // the same badness and rules of the characters close to the kinsoku ones).
 // The lines after then split as that choice foresaw when they come out as
