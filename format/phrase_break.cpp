@@ -4,8 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "core/context.h"
@@ -377,7 +377,6 @@ bool is_western_split(std::span<const uint16_t> text, size_t j) {
 // codes beyond its ends read as kNoCode: from the cache when the codes
 // around it were judged lately (a split before a blank looks farther, to
 // the end of the blanks, and is judged afresh).
-
 int judged_badness(PhraseState* state, const uint16_t* text, size_t n, size_t j, bool plain) {
   const std::span<const uint16_t> window(text, n);
   auto judge = [&] { return is_western_split(window, j) ? kSplitClean : split_badness(window, j, plain); };
@@ -441,10 +440,6 @@ bool next_hangs(const Context& cx, uint16_t c) {
          (char_lists(cx, c) & (kSetKt | kSetKd)) == kSetKt;
 }
 
-}  // namespace
-
-namespace {
-
 // The split the last look-ahead planned for this line, or -1: the line
 // must start with the codes foreseen, up to the split the rules chose (b),
 // which must lie where foreseen, and the rules must allow the planned
@@ -457,8 +452,9 @@ int planned_split(Context& cx, int b, SplitAllowed allowed) {
   std::array<uint16_t, kColumnCount> codes;
   std::array<int32_t, kColumnCount> columns;
   const size_t want = p.rules_split - p.from;
-  const size_t m = line_codes(cx, L.bindent, b, codes.data(), columns.data(), want + 1);
-  bool same = m == want && (m == 0 || columns[m - 1] < b);
+  const size_t m =
+      line_codes(cx, L.bindent, b, codes.data(), columns.data(), std::min(want + 1, codes.size()));
+  bool same = m == want;
   for (size_t i = 0; same && i < m; ++i) same = search_code(codes[i]) == ps.plan_text[p.from + i];
   const size_t k = p.split - p.from;
   if (same && k >= 1 && k <= m) {
