@@ -196,6 +196,8 @@ constexpr int kFirmBadness = 2;
 constexpr int kLookAheadColumns = 80;
 constexpr int kColumnsPerLineAhead = 10;
 constexpr int kMaxLinesAhead = 3;
+static_assert(kMaxLinesAhead <= static_cast<int>(PhraseState::kPlanLines),
+              "the plan holds every line the look-ahead looks at");
 // A katakana word that the split would cut may move to the next line
 // whole, with the particle after it, when it starts no farther back than
 // twice the reach, at most 12 columns.
