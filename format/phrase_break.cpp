@@ -267,7 +267,8 @@ constexpr uint16_t kKanjiSuffixes[] = {
 };
 
 bool is_kanji_suffix(uint16_t c) {
-  return std::find(std::begin(kKanjiSuffixes), std::end(kKanjiSuffixes), c) != std::end(kKanjiSuffixes);
+  return std::find(std::begin(kKanjiSuffixes), std::end(kKanjiSuffixes), c) !=
+         std::end(kKanjiSuffixes);
 }
 
 // A boundary the model finds.  Between two hiragana it may still split a
@@ -381,13 +382,16 @@ bool is_western_split(std::span<const uint16_t> text, size_t j) {
 // the end of the blanks, and is judged afresh).
 int judged_badness(PhraseState* state, const uint16_t* text, size_t n, size_t j, bool plain) {
   const std::span<const uint16_t> window(text, n);
-  auto judge = [&] { return is_western_split(window, j) ? kSplitClean : split_badness(window, j, plain); };
+  auto judge = [&] {
+    return is_western_split(window, j) ? kSplitClean : split_badness(window, j, plain);
+  };
   if (state == nullptr || sj_is_blank(static_cast<SjCode>(text[j]))) return judge();
   // Without a voiced mark close by, the split's badness looks at three
   // codes before it and four from it on, and the key holds only those, so
   // that a split judged near the end of the text read ahead is found again
   // when the line before it is near the start of the window.
-  static_assert(std::endian::native == std::endian::little, "the key's words are read as little-endian");
+  static_assert(std::endian::native == std::endian::little,
+                "the key's words are read as little-endian");
   std::array<uint64_t, 3> key;
   std::memcpy(&key[0], text + j - 3, 8);
   std::memcpy(&key[1], text + j + 1, 8);
@@ -398,7 +402,8 @@ int judged_badness(PhraseState* state, const uint16_t* text, size_t n, size_t j,
     const uint64_t y = (w & 0xFFFEFFFEFFFEFFFEu) ^ 0x00DE00DE00DE00DEu;
     return ((y - 0x0001000100010001u) & ~y & 0x8000800080008000u) != 0;
   };
-  if (has_mark(key[0]) || has_mark(key[1])) std::memcpy(key.data(), text + j - kBadnessContext, sizeof key);
+  if (has_mark(key[0]) || has_mark(key[1]))
+    std::memcpy(key.data(), text + j - kBadnessContext, sizeof key);
   const uint64_t h = (key[0] * 0x9E3779B97F4A7C15u) ^ (key[1] * 0xC2B2AE3D27D4EB4Fu) ^
                      (key[2] * 0x165667B19E3779F9u);
   PhraseState::Entry& e = state->cache[(h >> 32) % PhraseState::kEntries];
@@ -519,8 +524,8 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // word keeps it whole, with the particle after it.
   auto word_start = [&](size_t j, size_t lo) {
     size_t k = j;
-    if (k <= lo) return k;
-    while (k > lo && kind_of(text[k - 1]) == CharKind::kKatakana && !is_counter_kana(text[k - 1])) --k;
+    while (k > lo && kind_of(text[k - 1]) == CharKind::kKatakana && !is_counter_kana(text[k - 1]))
+      --k;
     return k;
   };
   if (western(ib)) return b;
@@ -538,7 +543,8 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   };
   find_plain();
   auto badness = [&](size_t j) {
-    if (badness_at[j] < 0) badness_at[j] = static_cast<int16_t>(judged_badness(cache, text, n, j, plain));
+    if (badness_at[j] < 0)
+      badness_at[j] = static_cast<int16_t>(judged_badness(cache, text, n, j, plain));
     return long{badness_at[j]};
   };
   auto next_allowed = [&](size_t j) {
@@ -553,8 +559,9 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // before the line overflows (the paragraph or the text read ahead ends).
   std::array<long, kColumnCount + kMaxPeek> least_at;
   std::array<int8_t, kColumnCount + kMaxPeek> least_lines;
-  std::array<int16_t, kColumnCount + kMaxPeek> rules_at, choice_at;  // -1: the line does not overflow
-  std::array<int16_t, kColumnCount + kMaxPeek> start_at;  // its first code after the blanks
+  // rules_at, choice_at: the splits of that line (-1 where it does not
+  // overflow); start_at: its first code after the blanks.
+  std::array<int16_t, kColumnCount + kMaxPeek> rules_at, choice_at, start_at;
   auto lines_after = [&](auto& self, size_t j, int lines) -> long {
     if (lines == 0) return 0;
     if (least_lines[j] == lines) return least_at[j];
@@ -569,8 +576,9 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     if (s + kPhraseContext >= n) return 0;  // the text read ahead ends first
     const int32_t limit = column[s] + room;
     const size_t o = static_cast<size_t>(
-        std::upper_bound(column.begin() + static_cast<ptrdiff_t>(s), column.begin() + static_cast<ptrdiff_t>(n),
-                         limit, [&](int32_t lim, int32_t col) { return lim < col; }) -
+        std::upper_bound(column.begin() + static_cast<ptrdiff_t>(s),
+                         column.begin() + static_cast<ptrdiff_t>(n), limit,
+                         [&](int32_t lim, int32_t col) { return lim < col; }) -
         column.begin());
     // o: the first code starting beyond the limit; the one before it may end beyond.
     size_t e = o > s && column[o - 1] + code_columns(text[o - 1]) > limit ? o - 1 : o;
@@ -607,7 +615,6 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
       }
     }
     least_at[j] = least;
-    least_lines[j] = static_cast<int8_t>(lines);
     return least;
   };
   // The candidate of least cost: its badness against the columns it gives
@@ -656,8 +663,8 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     const size_t size = std::min(n - best_j, PhraseState::kPlanCodes);
     std::copy_n(text + best_j, size, ps.plan_text.begin());
     size_t s = best_j, count = 0;
-    while (count < PhraseState::kPlanLines &&
-           least_lines[s] >= 0 && choice_at[s] >= 0 && static_cast<size_t>(choice_at[s]) - best_j < size) {
+    while (count < PhraseState::kPlanLines && least_lines[s] >= 0 && choice_at[s] >= 0 &&
+           static_cast<size_t>(choice_at[s]) - best_j < size) {
       ps.planned[count++] = {static_cast<uint16_t>(start_at[s] - best_j),
                              static_cast<uint16_t>(rules_at[s] - best_j),
                              static_cast<uint16_t>(choice_at[s] - best_j)};

@@ -170,7 +170,9 @@ int model_sum(const std::array<uint16_t, kPhraseContext>& left,
   // A 0 beyond the ends of the text knows no feature.
   int sum = l2.unigram[kUW1] + l1.unigram[kUW2] + l0.unigram[kUW3] + r0.unigram[kUW4] +
             r1.unigram[kUW5] + r2.unigram[kUW6];
-  auto in = [](const CharInfo& c, Feature f, int place) { return (c.places & place_bit(f, place)) != 0; };
+  auto in = [](const CharInfo& c, Feature f, int place) {
+    return (c.places & place_bit(f, place)) != 0;
+  };
   if (in(l1, kBW1, 0) && in(l0, kBW1, 1)) sum += lookup(t, kBW1, L1, L0);
   if (in(l0, kBW2, 0) && in(r0, kBW2, 1)) sum += lookup(t, kBW2, L0, R0);
   if (in(r0, kBW3, 0) && in(r1, kBW3, 1)) sum += lookup(t, kBW3, R0, R1);
@@ -212,4 +214,6 @@ int phrase_score(std::span<const uint16_t> text, size_t i) {
   return model_sum(left, right);
 }
 
-int plain_phrase_score(const uint16_t* t) { return model_sum({t[-1], t[-2], t[-3]}, {t[0], t[1], t[2]}); }
+int plain_phrase_score(const uint16_t* t) {
+  return model_sum({t[-1], t[-2], t[-3]}, {t[0], t[1], t[2]});
+}
