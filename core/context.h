@@ -39,7 +39,7 @@ struct Context {
   LoopState loop;     // the line loop's curc, prevc, prev2c, start-of-line flags
   OutputLine line;    // the one output line being composed
   FillState fill;     // leading-blank phase and justification of filling
-  PhraseState phrase; // badness of splits lately judged by the phrase breaker
+  PhraseState phrase; // the phrase breaker's plan for the lines after
   WriterState out;    // kanji modes, pending lead byte, byte count
   PageState page;     // page flags, ranges, header and footer state
   ReplState repl;     // replacement definitions, type lists

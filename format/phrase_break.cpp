@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <span>
 
@@ -140,7 +138,7 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last)
 // What kind of character a code is, for the word edges the model misses.
 enum class CharKind { kHiragana, kKatakana, kKanji, kLatin, kOpening, kClosing, kOther };
 
-inline CharKind kind_of(uint16_t c) {
+constexpr CharKind kind_by_ranges(uint16_t c) {
   if (c >= 0x829F && c <= 0x82F1) return CharKind::kHiragana;
   if ((c >= 0x8340 && c <= 0x8394) || c == 0x815B || (c >= 0xA6 && c <= 0xDF))
     return CharKind::kKatakana;
@@ -161,6 +159,40 @@ inline CharKind kind_of(uint16_t c) {
       return CharKind::kOther;
   }
 }
+
+// kind_by_ranges as a table: a row of 256 kinds for each first byte of a
+// code, the first bytes whose rows are the same sharing one.  The kinds
+// decide most splits one way or the other, and a load is taken at the same
+// speed whatever the text, where the ranges are tested in turn.
+constexpr size_t kKindRows = 16;
+
+struct KindTable {
+  std::array<uint8_t, 256> row_of{};
+  std::array<std::array<CharKind, 256>, kKindRows> rows{};
+  size_t row_count = 0;
+};
+
+constexpr KindTable make_kind_table() {
+  KindTable t;
+  for (unsigned first = 0; first < 256; ++first) {
+    std::array<CharKind, 256> row{};
+    for (unsigned second = 0; second < 256; ++second)
+      row[second] = kind_by_ranges(static_cast<uint16_t>(first << 8 | second));
+    size_t r = 0;
+    while (r < t.row_count && t.rows[r] != row) ++r;
+    if (r == t.row_count) {
+      if (r == kKindRows) return KindTable{};  // more rows than room: no table
+      t.rows[t.row_count++] = row;
+    }
+    t.row_of[first] = static_cast<uint8_t>(r);
+  }
+  return t;
+}
+
+constexpr KindTable kKinds = make_kind_table();
+static_assert(kKinds.row_count > 0, "the kinds of the codes fit in kKindRows rows");
+
+inline CharKind kind_of(uint16_t c) { return kKinds.rows[kKinds.row_of[c >> 8]][c & 0xFF]; }
 
 // How bad a split at a candidate is, in hundredths: about the chance that
 // it falls inside a word plus the chance that it falls inside a phrase.
@@ -221,9 +253,20 @@ bool starts_with(std::span<const uint16_t> text, size_t j, const Seq& seq) {
   return true;
 }
 
+// The low six bits of the first codes of some sequences, as a mask: a code
+// whose bit is clear starts none of them (most codes, tested at once).
 template <size_t N>
-bool starts_with_any(std::span<const uint16_t> text, size_t j, const Seq (&seqs)[N]) {
-  return std::any_of(std::begin(seqs), std::end(seqs),
+constexpr uint64_t first_code_mask(const Seq (&seqs)[N]) {
+  uint64_t mask = 0;
+  for (const Seq& q : seqs) mask |= uint64_t{1} << (q[0] & 63);
+  return mask;
+}
+
+template <const auto& Seqs>
+bool starts_with_any(std::span<const uint16_t> text, size_t j) {
+  static constexpr uint64_t kMask = first_code_mask(Seqs);
+  if (((kMask >> (text[j] & 63)) & 1) == 0) return false;
+  return std::any_of(std::begin(Seqs), std::end(Seqs),
                      [&](const Seq& q) { return starts_with(text, j, q); });
 }
 
@@ -279,9 +322,9 @@ bool is_kanji_suffix(uint16_t c) {
 int model_boundary_badness(std::span<const uint16_t> text, size_t j, int score) {
   const CharKind before = kind_of(text[j - 1]), after = kind_of(text[j]);
   // (Formal nouns begin with hiragana.)
-  if (after == CharKind::kHiragana && starts_with_any(text, j, kFormalNouns)) return kSplitInPhrase;
-  if (text[j - 1] == kNi && starts_with_any(text, j, kAfterNi)) return kSplitInWord;
-  if (text[j - 1] == kTo && starts_with_any(text, j, kAfterTo)) return kSplitInWord;
+  if (after == CharKind::kHiragana && starts_with_any<kFormalNouns>(text, j)) return kSplitInPhrase;
+  if (text[j - 1] == kNi && starts_with_any<kAfterNi>(text, j)) return kSplitInWord;
+  if (text[j - 1] == kTo && starts_with_any<kAfterTo>(text, j)) return kSplitInWord;
   if (before == CharKind::kHiragana && after == CharKind::kHiragana)
     return score >= kSureScore ? 2 : score >= kFirmScore ? 5 : 45;
   if (before == CharKind::kHiragana && after == CharKind::kKanji)
@@ -327,10 +370,10 @@ int edge_badness(std::span<const uint16_t> text, size_t j) {
       return before == CharKind::kClosing ? kSplitLikelyEdge : kSplitInWord;
     case CharKind::kHiragana:
       if ((before == CharKind::kKanji || before == CharKind::kKatakana) && word_before)
-        return starts_with_any(text, j, kSuru) ? kSplitWordEdge : kSplitInPhrase;
+        return starts_with_any<kSuru>(text, j) ? kSplitWordEdge : kSplitInPhrase;
       if (before == CharKind::kHiragana) {
         if (starts_with(text, j, kDekiru)) return kSplitWordEdge;
-        if (starts_with_any(text, j, kEndings)) return kSplitInPhrase;
+        if (starts_with_any<kEndings>(text, j)) return kSplitInPhrase;
       }
       return before == CharKind::kLatin ? kSplitInPhrase : kSplitInWord;
     default:
@@ -377,40 +420,10 @@ bool is_western_split(std::span<const uint16_t> text, size_t j) {
 }
 
 // The badness of a split before text[j] of the window text[0 .. n), whose
-// codes beyond its ends read as kNoCode: from the cache when the codes
-// around it were judged lately (a split before a blank looks farther, to
-// the end of the blanks, and is judged afresh).
-int judged_badness(PhraseState* state, const uint16_t* text, size_t n, size_t j, bool plain) {
+// codes beyond its ends read as kNoCode.
+int judged_badness(const uint16_t* text, size_t n, size_t j, bool plain) {
   const std::span<const uint16_t> window(text, n);
-  auto judge = [&] {
-    return is_western_split(window, j) ? kSplitClean : split_badness(window, j, plain);
-  };
-  if (state == nullptr || sj_is_blank(static_cast<SjCode>(text[j]))) return judge();
-  // Without a voiced mark close by, the split's badness looks at three
-  // codes before it and four from it on, and the key holds only those, so
-  // that a split judged near the end of the text read ahead is found again
-  // when the line before it is near the start of the window.
-  static_assert(std::endian::native == std::endian::little,
-                "the key's words are read as little-endian");
-  std::array<uint64_t, 3> key;
-  std::memcpy(&key[0], text + j - 3, 8);
-  std::memcpy(&key[1], text + j + 1, 8);
-  key[1] |= uint64_t{0xFFFF} << 48;  // the fifth code after is left out
-  key[2] = ~uint64_t{0};
-  // Whether a code of the seven is a voiced mark (0xDE or 0xDF), four at a time.
-  auto has_mark = [](uint64_t w) {
-    const uint64_t y = (w & 0xFFFEFFFEFFFEFFFEu) ^ 0x00DE00DE00DE00DEu;
-    return ((y - 0x0001000100010001u) & ~y & 0x8000800080008000u) != 0;
-  };
-  if (has_mark(key[0]) || has_mark(key[1]))
-    std::memcpy(key.data(), text + j - kBadnessContext, sizeof key);
-  const uint64_t h = (key[0] * 0x9E3779B97F4A7C15u) ^ (key[1] * 0xC2B2AE3D27D4EB4Fu) ^
-                     (key[2] * 0x165667B19E3779F9u);
-  PhraseState::Entry& e = state->cache[(h >> 32) % PhraseState::kEntries];
-  if (e.badness >= 0 && e.key == key) return e.badness;
-  e.key = key;
-  e.badness = static_cast<int16_t>(judge());
-  return e.badness;
+  return is_western_split(window, j) ? kSplitClean : split_badness(window, j, plain);
 }
 
 }  // namespace
@@ -535,7 +548,6 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   std::array<int8_t, kColumnCount + kMaxPeek> next_allowed_at;
   std::fill_n(badness_at.begin(), n, int16_t{-1});
   std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
-  PhraseState* const cache = fast_layers(cx) ? &cx.phrase : nullptr;
   // Whether the window holds no half-width katakana (and so no voiced mark).
   bool plain = true;
   auto find_plain = [&] {
@@ -544,7 +556,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   find_plain();
   auto badness = [&](size_t j) {
     if (badness_at[j] < 0)
-      badness_at[j] = static_cast<int16_t>(judged_badness(cache, text, n, j, plain));
+      badness_at[j] = static_cast<int16_t>(judged_badness(text, n, j, plain));
     return long{badness_at[j]};
   };
   auto next_allowed = [&](size_t j) {
@@ -575,11 +587,15 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     least_at[j] = 0;
     if (s + kPhraseContext >= n) return 0;  // the text read ahead ends first
     const int32_t limit = column[s] + room;
-    const size_t o = static_cast<size_t>(
-        std::upper_bound(column.begin() + static_cast<ptrdiff_t>(s),
-                         column.begin() + static_cast<ptrdiff_t>(n), limit,
-                         [&](int32_t lim, int32_t col) { return lim < col; }) -
-        column.begin());
+    // The first code starting beyond the limit, by halves without a branch
+    // on the columns (which side it lies is as good as random).
+    size_t o = s;
+    for (size_t len = n - s; len > 1;) {
+      const size_t half = len / 2;
+      o = column[o + half] <= limit ? o + half : o;
+      len -= half;
+    }
+    o += column[o] <= limit;
     // o: the first code starting beyond the limit; the one before it may end beyond.
     size_t e = o > s && column[o - 1] + code_columns(text[o - 1]) > limit ? o - 1 : o;
     long least = 0;

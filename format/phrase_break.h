@@ -31,21 +31,9 @@ struct FormatState;
 // mark.
 inline constexpr int kBadnessContext = 6;
 
-// The badness of splits found lately, by the codes around them (those
-// beyond the ends of the text as kNoCode).  The next lines of a paragraph
-// are judged again and again as the look-ahead moves on; the cache keeps
-// each judgement once.  It holds nothing but what the codes decide.
+// The plan of the phrase breaker, kept from one line to the next.
 struct PhraseState {
   static constexpr uint16_t kNoCode = 0xFFFF;  // no code: two bytes never make it
-  static constexpr size_t kEntries = 1024;
-  struct Entry {
-    // The codes around the split, four to a word: all twelve, or (ending
-    // in a word of all ones) the seven a split without a voiced mark close
-    // by looks at.
-    std::array<uint64_t, 3> key;
-    int16_t badness = -1;  // -1: empty
-  };
-  std::array<Entry, kEntries> cache{};
   // The lines after the last one split with a look-ahead, as that choice
   // foresaw them (their codes from where they start, the split the rules
   // would choose and the one the choice took, as indices into plan_text):

@@ -41,12 +41,16 @@ constexpr bool model_sorted() {
 }
 static_assert(model_sorted(), "the generated model table must be sorted by key");
 
-// The model as an open-addressing hash table, built once: a score is
-// looked up thirteen times for every candidate, so a probe or two each
-// instead of a binary search.  No key is 0 (every key has a first code).
-constexpr int kSlotBits = 12;
-constexpr size_t kSlots = size_t{1} << kSlotBits;
-static_assert(std::size(kModel) * 2 < kSlots, "the hash table must stay at most half full");
+// The features of two and three characters in a cuckoo hash table, built
+// with the program: each lives in one of two slots, one in each half, so a
+// look-up reads both and keeps the one that matches, without a branch (a
+// score is looked up seven times for every candidate, and whether a
+// feature is present is as good as random).  No key is 0 (every key has a
+// first code), and no key of the model has the top bit set.
+constexpr int kHalfBits = 11;
+constexpr size_t kHalfSlots = size_t{1} << kHalfBits;
+constexpr uint64_t kAbsentKey = uint64_t{1} << 63;  // matches no slot
+static_assert(std::size(kModel) < kHalfSlots * 2, "the hash table must stay at most half full");
 
 // What the model knows of one character: its score in each feature of one
 // character, and in which places of the features of two and three
@@ -66,20 +70,21 @@ constexpr size_t kMaxChars = kModelChars + 1;
 constexpr size_t kRows = kModelRows + 1;
 
 struct ModelTable {
-  std::array<uint64_t, kSlots> keys{};
-  std::array<int16_t, kSlots> scores{};
+  std::array<std::array<uint64_t, kHalfSlots>, 2> keys{};
+  std::array<std::array<int16_t, kHalfSlots>, 2> scores{};
   std::array<uint8_t, 256> row_of{};
   std::array<std::array<uint16_t, 256>, kRows> char_index{};
   std::array<CharInfo, kMaxChars> chars{};
   size_t char_count = 1, row_count = 1;
+  bool complete = true;  // every feature found its slot
 };
 
-const CharInfo& char_info(const ModelTable& t, uint16_t c) {
+constexpr const CharInfo& char_info(const ModelTable& t, uint16_t c) {
   return t.chars[t.char_index[t.row_of[c >> 8]][c & 0xFF]];
 }
 
 // The entry of code c, made when it is first seen.
-CharInfo& char_entry(ModelTable& t, uint16_t c) {
+constexpr CharInfo& char_entry(ModelTable& t, uint16_t c) {
   // (Every code of the model has its entry: kMaxChars and kRows count them.)
   uint8_t& row = t.row_of[c >> 8];
   if (row == 0) row = static_cast<uint8_t>(t.row_count++);
@@ -88,7 +93,31 @@ CharInfo& char_entry(ModelTable& t, uint16_t c) {
   return t.chars[index];
 }
 
-void note_feature(ModelTable& t, const ModelEntry& e) {
+// The slot of a key in each half.
+constexpr size_t slot_of(uint64_t key, int half) {
+  const uint64_t m = half == 0 ? 0x9E3779B97F4A7C15ull : 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>((key * m) >> (64 - kHalfBits));
+}
+
+// Puts a feature in its slot of either half, moving the one there to its
+// other slot in turn.
+constexpr void insert_feature(ModelTable& t, uint64_t key, int16_t score) {
+  int half = 0;
+  for (size_t moves = 0; moves < 4 * kHalfSlots; ++moves) {
+    const size_t i = slot_of(key, half);
+    const uint64_t had = t.keys[half][i];
+    const int16_t had_score = t.scores[half][i];
+    t.keys[half][i] = key;
+    t.scores[half][i] = score;
+    if (had == 0) return;
+    key = had;
+    score = had_score;
+    half ^= 1;
+  }
+  t.complete = false;
+}
+
+constexpr void note_feature(ModelTable& t, const ModelEntry& e) {
   const auto f = static_cast<Feature>(e.key >> 48);
   const std::array<uint16_t, 3> codes = {static_cast<uint16_t>(e.key >> 32),
                                          static_cast<uint16_t>(e.key >> 16),
@@ -97,36 +126,29 @@ void note_feature(ModelTable& t, const ModelEntry& e) {
     char_entry(t, codes[0]).unigram[f] = e.score;
     return;
   }
+  insert_feature(t, e.key, e.score);
   const int length = f <= kBW3 ? 2 : 3;
   for (int k = 0; k < length; ++k) char_entry(t, codes[k]).places |= place_bit(f, k);
 }
 
-size_t slot_of(uint64_t key) {
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+constexpr ModelTable make_model_table() {
+  ModelTable t;
+  for (const ModelEntry& e : kModel) note_feature(t, e);
+  return t;
 }
 
-const ModelTable& model_table() {
-  static const ModelTable& table = *[] {
-    auto* made = new ModelTable;  // kept for the run: too large for the stack
-    ModelTable& t = *made;
-    for (const ModelEntry& e : kModel) {
-      size_t i = slot_of(e.key);
-      while (t.keys[i] != 0) i = (i + 1) & (kSlots - 1);
-      t.keys[i] = e.key;
-      t.scores[i] = e.score;
-      note_feature(t, e);
-    }
-    return made;
-  }();
-  return table;
+constexpr ModelTable kTable = make_model_table();
+static_assert(kTable.complete, "every feature of the model has its slot in the hash table");
+
+// The score of the feature with this key, 0 when the model has none (and
+// for kAbsentKey).
+inline int lookup(const ModelTable& t, uint64_t key) {
+  const size_t a = slot_of(key, 0), b = slot_of(key, 1);
+  return (t.keys[0][a] == key ? t.scores[0][a] : 0) + (t.keys[1][b] == key ? t.scores[1][b] : 0);
 }
 
-inline int lookup(const ModelTable& t, Feature f, uint16_t a, uint16_t b = 0, uint16_t c = 0) {
-  const uint64_t key = uint64_t{f} << 48 | uint64_t{a} << 32 | uint64_t{b} << 16 | c;
-  for (size_t i = slot_of(key);; i = (i + 1) & (kSlots - 1)) {
-    if (t.keys[i] == key) return t.scores[i];
-    if (t.keys[i] == 0) return 0;
-  }
+constexpr uint64_t feature_key(Feature f, uint16_t a, uint16_t b, uint16_t c = 0) {
+  return uint64_t{f} << 48 | uint64_t{a} << 32 | uint64_t{b} << 16 | c;
 }
 
 // Half-width katakana as the model knows them: the default full-width forms.
@@ -160,7 +182,7 @@ int model_sum(const std::array<uint16_t, kPhraseContext>& left,
               const std::array<uint16_t, kPhraseContext>& right) {
   const uint16_t L0 = left[0], L1 = left[1], L2 = left[2];
   const uint16_t R0 = right[0], R1 = right[1], R2 = right[2];
-  const ModelTable& t = model_table();
+  const ModelTable& t = kTable;
   const CharInfo& l2 = char_info(t, L2);
   const CharInfo& l1 = char_info(t, L1);
   const CharInfo& l0 = char_info(t, L0);
@@ -170,16 +192,21 @@ int model_sum(const std::array<uint16_t, kPhraseContext>& left,
   // A 0 beyond the ends of the text knows no feature.
   int sum = l2.unigram[kUW1] + l1.unigram[kUW2] + l0.unigram[kUW3] + r0.unigram[kUW4] +
             r1.unigram[kUW5] + r2.unigram[kUW6];
-  auto in = [](const CharInfo& c, Feature f, int place) {
-    return (c.places & place_bit(f, place)) != 0;
+  // The key of a feature, or kAbsentKey where one of its characters never
+  // stands in its place in the model.
+  auto key = [](Feature f, uint32_t places, uint16_t a, uint16_t b, uint16_t c = 0) {
+    const uint32_t all = f <= kBW3 ? place_bit(f, 0) | place_bit(f, 1)
+                                   : place_bit(f, 0) | place_bit(f, 1) | place_bit(f, 2);
+    return (places & all) == all ? feature_key(f, a, b, c) : kAbsentKey;
   };
-  if (in(l1, kBW1, 0) && in(l0, kBW1, 1)) sum += lookup(t, kBW1, L1, L0);
-  if (in(l0, kBW2, 0) && in(r0, kBW2, 1)) sum += lookup(t, kBW2, L0, R0);
-  if (in(r0, kBW3, 0) && in(r1, kBW3, 1)) sum += lookup(t, kBW3, R0, R1);
-  if (in(l2, kTW1, 0) && in(l1, kTW1, 1) && in(l0, kTW1, 2)) sum += lookup(t, kTW1, L2, L1, L0);
-  if (in(l1, kTW2, 0) && in(l0, kTW2, 1) && in(r0, kTW2, 2)) sum += lookup(t, kTW2, L1, L0, R0);
-  if (in(l0, kTW3, 0) && in(r0, kTW3, 1) && in(r1, kTW3, 2)) sum += lookup(t, kTW3, L0, R0, R1);
-  if (in(r0, kTW4, 0) && in(r1, kTW4, 1) && in(r2, kTW4, 2)) sum += lookup(t, kTW4, R0, R1, R2);
+  auto bits = [](const CharInfo& c, Feature f, int place) { return c.places & place_bit(f, place); };
+  sum += lookup(t, key(kBW1, bits(l1, kBW1, 0) | bits(l0, kBW1, 1), L1, L0));
+  sum += lookup(t, key(kBW2, bits(l0, kBW2, 0) | bits(r0, kBW2, 1), L0, R0));
+  sum += lookup(t, key(kBW3, bits(r0, kBW3, 0) | bits(r1, kBW3, 1), R0, R1));
+  sum += lookup(t, key(kTW1, bits(l2, kTW1, 0) | bits(l1, kTW1, 1) | bits(l0, kTW1, 2), L2, L1, L0));
+  sum += lookup(t, key(kTW2, bits(l1, kTW2, 0) | bits(l0, kTW2, 1) | bits(r0, kTW2, 2), L1, L0, R0));
+  sum += lookup(t, key(kTW3, bits(l0, kTW3, 0) | bits(r0, kTW3, 1) | bits(r1, kTW3, 2), L0, R0, R1));
+  sum += lookup(t, key(kTW4, bits(r0, kTW4, 0) | bits(r1, kTW4, 1) | bits(r2, kTW4, 2), R0, R1, R2));
   return 2 * sum - kModelTotal;
 }
 
