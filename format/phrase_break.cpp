@@ -569,22 +569,26 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // candidate within reach of it its badness, the columns its line leaves
   // empty and the least cost of the lines after it.  0 when the window ends
   // before the line overflows (the paragraph or the text read ahead ends).
-  std::array<long, kColumnCount + kMaxPeek> least_at;
-  std::array<int8_t, kColumnCount + kMaxPeek> least_lines;
-  // rules_at, choice_at: the splits of that line (-1 where it does not
-  // overflow); start_at: its first code after the blanks.
-  std::array<int16_t, kColumnCount + kMaxPeek> rules_at, choice_at, start_at;
-  auto lines_after = [&](auto& self, size_t j, int lines) -> long {
+  // Only a cost below `below` matters to the caller: where none is, the
+  // search stops early and gives `below` back, kept as no more than a bound.
+  // Found once for each code and number of lines.
+  struct LinesAfter {
+    long least;
+    int16_t start;          // the line's first code after the blanks
+    int16_t rules, choice;  // its splits (-1 where it does not overflow)
+    int8_t known;           // -1 not yet, 0 a bound, 1 the least cost
+  };
+  std::array<std::array<LinesAfter, kColumnCount + kMaxPeek>, kMaxLinesAhead + 1> after;
+  constexpr long kAny = std::numeric_limits<long>::max();
+  auto lines_after = [&](auto& self, size_t j, int lines, long below) -> long {
     if (lines == 0) return 0;
-    if (least_lines[j] == lines) return least_at[j];
+    LinesAfter& node = after[static_cast<size_t>(lines)][j];
+    if (node.known == 1 || (node.known == 0 && node.least >= below)) return node.least;
     // The line starts at its first character that is no blank: the blanks
     // at a split stay behind.
     size_t s = j;
     while (s < n && sj_is_blank(static_cast<SjCode>(text[s]))) ++s;
-    start_at[j] = static_cast<int16_t>(s);
-    rules_at[j] = choice_at[j] = -1;
-    least_lines[j] = static_cast<int8_t>(lines);
-    least_at[j] = 0;
+    node = {0, static_cast<int16_t>(s), -1, -1, 1};
     if (s + kPhraseContext >= n) return 0;  // the text read ahead ends first
     const int32_t limit = column[s] + room;
     // The first code starting beyond the limit, by halves without a branch
@@ -604,7 +608,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
       size_t nb = e;
       while (nb > s + 1 && !next_allowed(nb)) --nb;
       if (nb > s + 1) {
-        least = std::numeric_limits<long>::max();
+        least = below;
         const bool only_nb = western(nb);
         auto consider = [&](size_t k) {
           const long lost = std::max<long>(0, limit - column[k]);
@@ -613,11 +617,11 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
           if (k != nb && !next_allowed(k)) return true;
           const long here = (k == nb && only_nb ? 0 : badness(k) * f.width) + cols;
           if (here >= least) return true;
-          const long total = here + self(self, k, lines - 1);
+          const long total = here + self(self, k, lines - 1, least - here);
           if (total < least) {
             least = total;
-            rules_at[j] = static_cast<int16_t>(nb);
-            choice_at[j] = static_cast<int16_t>(k);
+            node.rules = static_cast<int16_t>(nb);
+            node.choice = static_cast<int16_t>(k);
           }
           return true;
         };
@@ -627,10 +631,11 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
         // (k: the first candidate the walk did not reach.)
         const size_t ws = word_start(nb, s + 2);
         if (!only_nb && ws <= k && column[nb] - column[ws] <= word_reach) consider(ws);
-        if (least == std::numeric_limits<long>::max()) least = 0;
+        if (least == kAny) least = 0;
+        node.known = least < below || below == kAny;
       }
     }
-    least_at[j] = least;
+    node.least = least;
     return least;
   };
   // The candidate of least cost: its badness against the columns it gives
@@ -644,7 +649,8 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     std::fill_n(badness_at.begin() + static_cast<ptrdiff_t>(short_n), n - short_n, int16_t{-1});
     std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
   }
-  std::fill_n(least_lines.begin(), n, int8_t{-1});
+  for (int lines = 1; lines <= lines_ahead; ++lines)
+    for (size_t i = 0; i < n; ++i) after[static_cast<size_t>(lines)][i].known = -1;
   int best = b;
   size_t best_j = ib;
   long best_cost = 0;
@@ -655,8 +661,12 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     if (j != ib && !allowed(cx, column[j - 1], column[j])) return true;
     const long cost = 10L * (badness(j) * f.width + long{kColumnCost} * (b - column[j]));
     if (j != ib && cost >= best_cost) return true;
+    // (The lines after matter only where they can bring the total below
+    // the best so far.)
+    const long below = j == ib ? kAny : (best_cost - cost + kNextLineTenths - 1) / kNextLineTenths;
     const long total =
-        cost + (look_ahead ? kNextLineTenths * lines_after(lines_after, j, lines_ahead) : 0);
+        cost +
+        (look_ahead ? kNextLineTenths * lines_after(lines_after, j, lines_ahead, below) : 0);
     if (j == ib || total < best_cost) {
       best = column[j];
       best_j = j;
@@ -679,12 +689,14 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     const size_t size = std::min(n - best_j, PhraseState::kPlanCodes);
     std::copy_n(text + best_j, size, ps.plan_text.begin());
     size_t s = best_j, count = 0;
-    while (count < PhraseState::kPlanLines && least_lines[s] >= 0 && choice_at[s] >= 0 &&
-           static_cast<size_t>(choice_at[s]) - best_j < size) {
-      ps.planned[count++] = {static_cast<uint16_t>(start_at[s] - best_j),
-                             static_cast<uint16_t>(rules_at[s] - best_j),
-                             static_cast<uint16_t>(choice_at[s] - best_j)};
-      s = static_cast<size_t>(choice_at[s]);
+    for (int lines = lines_ahead; lines > 0; --lines) {
+      const LinesAfter& node = after[static_cast<size_t>(lines)][s];
+      if (node.known != 1 || node.choice < 0 || static_cast<size_t>(node.choice) - best_j >= size)
+        break;
+      ps.planned[count++] = {static_cast<uint16_t>(node.start - best_j),
+                             static_cast<uint16_t>(node.rules - best_j),
+                             static_cast<uint16_t>(node.choice - best_j)};
+      s = static_cast<size_t>(node.choice);
     }
     ps.planned_count = count;
     ps.planned_next = 0;
