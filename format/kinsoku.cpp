@@ -250,7 +250,9 @@ struct RuleChar {
 };
 
 // The code at column c as char_at_column reads it (0 at or beyond xpos).
-inline unsigned line_code_at(const OutputLine& L, int c, bool nk) {
+// (Kept inline by force: with the phrase breaker's use of it the compiler
+// would call it from the break search too.)
+[[gnu::always_inline]] inline unsigned line_code_at(const OutputLine& L, int c, bool nk) {
   if (c < 0 || c >= L.xpos) return 0;
   const int p = L.colpos[c];
   const unsigned char b1 = p + 1 < L.colpos[L.xpos] ? L.buf[p + 1] : 0;
@@ -307,6 +309,28 @@ inline bool is_plain_japanese(unsigned c) {
   return (c >= 0x829F && c <= 0x8396) || (c >= 0x889F && c <= 0xEAA4);
 }
 
+inline SearchRules search_rules(const Context& cx) {
+  const FormatState& f = cx.fmt;
+  return {char_sets(cx),
+          (f.kcflag ? 0u : uint32_t{kFactAnkWord}) | (f.knflag ? 0u : uint32_t{kFactZenWord}) |
+              uint32_t{kSetKa},
+          f.kzflag != 0,
+          f.khflag != 0,
+          f.kjflag != 0,
+          f.kkflag != 0,
+          f.kbflag != 0};
+}
+
+// split_allowed by the rules of the fast layers, for the candidates of the
+// phrase breaker (which asks it of several splits a line).
+bool split_allowed_by_facts(const Context& cx, int prev, int cur) {
+  const OutputLine& L = cx.line;
+  const bool nk = cx.fmt.nkflag;
+  const SearchRules r = search_rules(cx);
+  return split_allowed_fast(cx, r, rule_char(r, line_code_at(L, prev, nk)),
+                            rule_char(r, line_code_at(L, cur, nk)), cur);
+}
+
 int search_fast(Context& cx, int col, int limit) {
   const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
@@ -318,7 +342,7 @@ int search_fast(Context& cx, int col, int limit) {
     const unsigned before = line_code_at(L, line_prev_column(L, col), f.nkflag);
     if (is_plain_japanese(after) && is_plain_japanese(before) && sets[after] == 0 &&
         sets[before] == 0)
-      return f.kwflag ? phrase_break(cx, col, split_allowed) : col;
+      return f.kwflag ? phrase_break(cx, col, split_allowed_by_facts) : col;
   }
   const SearchRules r{char_sets(cx),
                       (f.kcflag ? 0u : uint32_t{kFactAnkWord}) |
@@ -335,7 +359,7 @@ int search_fast(Context& cx, int col, int limit) {
   while (cur > L.bindent) {
     const RuleChar before = rule_char(r, line_code_at(L, prev, nk));
     if (cur <= limit && split_allowed_fast(cx, r, before, after, cur))
-      return f.kwflag ? phrase_break(cx, cur, split_allowed) : cur;
+      return f.kwflag ? phrase_break(cx, cur, split_allowed_by_facts) : cur;
     cur = prev;
     prev = line_prev_column(L, cur);
     after = before;

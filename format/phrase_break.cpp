@@ -576,19 +576,22 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     long least;
     int16_t start;          // the line's first code after the blanks
     int16_t rules, choice;  // its splits (-1 where it does not overflow)
-    int8_t known;           // -1 not yet, 0 a bound, 1 the least cost
   };
   std::array<std::array<LinesAfter, kColumnCount + kMaxPeek>, kMaxLinesAhead + 1> after;
+  // For each: -1 not yet found, 0 a bound, 1 the least cost.
+  std::array<std::array<int8_t, kColumnCount + kMaxPeek>, kMaxLinesAhead + 1> known;
   constexpr long kAny = std::numeric_limits<long>::max();
   auto lines_after = [&](auto& self, size_t j, int lines, long below) -> long {
     if (lines == 0) return 0;
     LinesAfter& node = after[static_cast<size_t>(lines)][j];
-    if (node.known == 1 || (node.known == 0 && node.least >= below)) return node.least;
+    int8_t& found = known[static_cast<size_t>(lines)][j];
+    if (found == 1 || (found == 0 && node.least >= below)) return node.least;
     // The line starts at its first character that is no blank: the blanks
     // at a split stay behind.
     size_t s = j;
     while (s < n && sj_is_blank(static_cast<SjCode>(text[s]))) ++s;
-    node = {0, static_cast<int16_t>(s), -1, -1, 1};
+    node = {0, static_cast<int16_t>(s), -1, -1};
+    found = 1;
     if (s + kPhraseContext >= n) return 0;  // the text read ahead ends first
     const int32_t limit = column[s] + room;
     // The first code starting beyond the limit, by halves without a branch
@@ -632,7 +635,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
         const size_t ws = word_start(nb, s + 2);
         if (!only_nb && ws <= k && column[nb] - column[ws] <= word_reach) consider(ws);
         if (least == kAny) least = 0;
-        node.known = least < below || below == kAny;
+        found = least < below || below == kAny;
       }
     }
     node.least = least;
@@ -650,7 +653,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
   }
   for (int lines = 1; lines <= lines_ahead; ++lines)
-    for (size_t i = 0; i < n; ++i) after[static_cast<size_t>(lines)][i].known = -1;
+    std::fill_n(known[static_cast<size_t>(lines)].begin(), n, int8_t{-1});
   int best = b;
   size_t best_j = ib;
   long best_cost = 0;
@@ -691,7 +694,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     size_t s = best_j, count = 0;
     for (int lines = lines_ahead; lines > 0; --lines) {
       const LinesAfter& node = after[static_cast<size_t>(lines)][s];
-      if (node.known != 1 || node.choice < 0 || static_cast<size_t>(node.choice) - best_j >= size)
+      if (known[static_cast<size_t>(lines)][s] != 1 || node.choice < 0 || static_cast<size_t>(node.choice) - best_j >= size)
         break;
       ps.planned[count++] = {static_cast<uint16_t>(node.start - best_j),
                              static_cast<uint16_t>(node.rules - best_j),
