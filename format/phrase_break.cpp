@@ -594,15 +594,11 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     found = 1;
     if (s + kPhraseContext >= n) return 0;  // the text read ahead ends first
     const int32_t limit = column[s] + room;
-    // The first code starting beyond the limit, by halves without a branch
-    // on the columns (which side it lies is as good as random).
-    size_t o = s;
-    for (size_t len = n - s; len > 1;) {
-      const size_t half = len / 2;
-      o = column[o + half] <= limit ? o + half : o;
-      len -= half;
-    }
-    o += column[o] <= limit;
+    // The first code starting beyond the limit: from where it lies when
+    // the line is all full-width, a step or two either way.
+    size_t o = std::min(s + static_cast<size_t>(room / 2), n);
+    while (o < n && column[o] <= limit) ++o;
+    while (o > s && column[o - 1] > limit) --o;
     // o: the first code starting beyond the limit; the one before it may end beyond.
     size_t e = o > s && column[o - 1] + code_columns(text[o - 1]) > limit ? o - 1 : o;
     long least = 0;
