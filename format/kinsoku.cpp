@@ -373,6 +373,10 @@ bool is_word_char(const FormatState& fmt, unsigned c) {
   return word_char_by_class(fmt, c) || in_list(fmt.kalist, c);
 }
 
+bool is_word_char(const FormatState& fmt, unsigned c, uint8_t lists) {
+  return (lists & kSetKa) != 0 || word_char_by_class(fmt, c);
+}
+
 bool is_word_char(const Context& cx, unsigned c) {
   if (is_private_code(c)) {
     const Platform::PrivateShape shape = cx.sys.private_shape(static_cast<uint16_t>(c));

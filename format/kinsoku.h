@@ -49,6 +49,8 @@ bool in_list(std::string_view list, unsigned code);
 // (unless `kc`), full-width letters, digits, Greek and Cyrillic (unless
 // `kn`), and the members of kalist.
 bool is_word_char(const FormatState& fmt, unsigned code);
+// The same, given the code's lists (char_lists), which hold kalist.
+bool is_word_char(const FormatState& fmt, unsigned code, uint8_t lists);
 // The same in the run, where a narrow Western letter outside CP932 (the
 // UTF-8 mode) is a word character too, like a half-width letter (unless
 // `kc`).

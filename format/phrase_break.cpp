@@ -445,9 +445,9 @@ bool next_split_allowed(const Context& cx, uint16_t before, uint16_t after) {
   if (f.kzflag && !blank_after) return false;
   if (sj_is_blank(static_cast<SjCode>(before))) return false;
   if (!f.khflag && is_half_width(before) && is_half_width(after) && !blank_after) return false;
-  if ((char_lists(cx, before) & kSetKm) || (char_lists(cx, after) & (kSetKt | kSetKd)))
-    return false;
-  if (is_word_char(f, before) && is_word_char(f, after)) return false;
+  const uint8_t lists_before = char_lists(cx, before), lists_after = char_lists(cx, after);
+  if ((lists_before & kSetKm) || (lists_after & (kSetKt | kSetKd))) return false;
+  if (is_word_char(f, before, lists_before) && is_word_char(f, after, lists_after)) return false;
   if (f.kjflag && is_half_width(before) && !is_half_width(after)) return false;
   return true;
 }

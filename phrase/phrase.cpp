@@ -41,37 +41,35 @@ constexpr bool model_sorted() {
 }
 static_assert(model_sorted(), "the generated model table must be sorted by key");
 
-// The features of two and three characters in a cuckoo hash table, built
-// with the program: each lives in one of two slots, one in each half, so a
-// look-up reads both and keeps the one that matches, without a branch (a
-// score is looked up seven times for every candidate, and whether a
-// feature is present is as good as random).  No key is 0 (every key has a
-// first code), and no key of the model has the top bit set.
-constexpr int kHalfBits = 11;
-constexpr size_t kHalfSlots = size_t{1} << kHalfBits;
-constexpr uint64_t kAbsentKey = uint64_t{1} << 63;  // matches no slot
-static_assert(std::size(kModel) < kHalfSlots * 2, "the hash table must stay at most half full");
-
-// What the model knows of one character: its score in each feature of one
-// character, and in which places of the features of two and three
-// characters it appears at all (a bit for each feature and place), so that
-// a lookup that cannot succeed is not made.
-struct CharInfo {
-  std::array<int16_t, 6> unigram{};
-  uint32_t places = 0;
-};
-constexpr uint32_t place_bit(Feature f, int place) {
-  return uint32_t{1} << ((f - kBW1) * 3 + place);
-}
 // Index into `chars` by code, in rows by the code's first byte (row 0
 // holds no character); 0 for a character the model does not know (and for
 // the 0 beyond the ends of the text).  Small enough to stay in the cache.
 constexpr size_t kMaxChars = kModelChars + 1;
 constexpr size_t kRows = kModelRows + 1;
+constexpr int kCharBits = 9;  // a character's index
+static_assert(kMaxChars <= (size_t{1} << kCharBits), "a character's index fits its bits");
+
+// What the model knows of one character: its score in each feature of one
+// character.
+struct CharInfo {
+  std::array<int16_t, 6> unigram{};
+};
+
+// The features of two and three characters in a cuckoo hash table, built
+// with the program: each lives in one of two slots, one in each half, so a
+// look-up reads both and keeps the one that matches, without a branch (a
+// score is looked up seven times for every candidate, and whether a
+// feature is present is as good as random).  A slot holds the feature's key
+// (its number and its characters' indices) above its score; an empty slot
+// is 0, and no key is 0 (every feature number of the table is above 0).  A
+// character the model does not know has index 0, which no key holds, so
+// its features are found in no slot.
+constexpr int kHalfBits = 11;
+constexpr size_t kHalfSlots = size_t{1} << kHalfBits;
+static_assert(std::size(kModel) < kHalfSlots * 2, "the hash table must stay at most half full");
 
 struct ModelTable {
-  std::array<std::array<uint64_t, kHalfSlots>, 2> keys{};
-  std::array<std::array<int16_t, kHalfSlots>, 2> scores{};
+  std::array<std::array<uint64_t, kHalfSlots>, 2> slots{};
   std::array<uint8_t, 256> row_of{};
   std::array<std::array<uint16_t, 256>, kRows> char_index{};
   std::array<CharInfo, kMaxChars> chars{};
@@ -79,39 +77,45 @@ struct ModelTable {
   bool complete = true;  // every feature found its slot
 };
 
-constexpr const CharInfo& char_info(const ModelTable& t, uint16_t c) {
-  return t.chars[t.char_index[t.row_of[c >> 8]][c & 0xFF]];
+constexpr uint16_t index_of(const ModelTable& t, uint16_t c) {
+  return t.char_index[t.row_of[c >> 8]][c & 0xFF];
 }
 
-// The entry of code c, made when it is first seen.
-constexpr CharInfo& char_entry(ModelTable& t, uint16_t c) {
+// The index of code c, given when it is first seen.
+constexpr uint16_t index_entry(ModelTable& t, uint16_t c) {
   // (Every code of the model has its entry: kMaxChars and kRows count them.)
   uint8_t& row = t.row_of[c >> 8];
   if (row == 0) row = static_cast<uint8_t>(t.row_count++);
   uint16_t& index = t.char_index[row][c & 0xFF];
   if (index == 0) index = static_cast<uint16_t>(t.char_count++);
-  return t.chars[index];
+  return index;
 }
 
-// The slot of a key in each half.
-constexpr size_t slot_of(uint64_t key, int half) {
-  const uint64_t m = half == 0 ? 0x9E3779B97F4A7C15ull : 0xC2B2AE3D27D4EB4Full;
-  return static_cast<size_t>((key * m) >> (64 - kHalfBits));
+constexpr uint32_t feature_key(Feature f, uint32_t a, uint32_t b, uint32_t c = 0) {
+  return static_cast<uint32_t>(f) | a << 4 | b << (4 + kCharBits) | c << (4 + 2 * kCharBits);
+}
+
+// The slots of a key, one in each half, from one product.
+constexpr size_t slot_of(uint32_t key, int half) {
+  const uint64_t h = uint64_t{key} * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(half == 0 ? h >> (64 - kHalfBits)
+                                       : (h >> (64 - 2 * kHalfBits)) & (kHalfSlots - 1));
+}
+
+constexpr uint64_t slot_entry(uint32_t key, int16_t score) {
+  return uint64_t{key} << 32 | static_cast<uint16_t>(score);
 }
 
 // Puts a feature in its slot of either half, moving the one there to its
 // other slot in turn.
-constexpr void insert_feature(ModelTable& t, uint64_t key, int16_t score) {
+constexpr void insert_feature(ModelTable& t, uint64_t entry) {
   int half = 0;
   for (size_t moves = 0; moves < 4 * kHalfSlots; ++moves) {
-    const size_t i = slot_of(key, half);
-    const uint64_t had = t.keys[half][i];
-    const int16_t had_score = t.scores[half][i];
-    t.keys[half][i] = key;
-    t.scores[half][i] = score;
+    uint64_t& slot = t.slots[half][slot_of(static_cast<uint32_t>(entry >> 32), half)];
+    const uint64_t had = slot;
+    slot = entry;
     if (had == 0) return;
-    key = had;
-    score = had_score;
+    entry = had;
     half ^= 1;
   }
   t.complete = false;
@@ -123,12 +127,12 @@ constexpr void note_feature(ModelTable& t, const ModelEntry& e) {
                                          static_cast<uint16_t>(e.key >> 16),
                                          static_cast<uint16_t>(e.key)};
   if (f <= kUW6) {
-    char_entry(t, codes[0]).unigram[f] = e.score;
+    t.chars[index_entry(t, codes[0])].unigram[f] = e.score;
     return;
   }
-  insert_feature(t, e.key, e.score);
-  const int length = f <= kBW3 ? 2 : 3;
-  for (int k = 0; k < length; ++k) char_entry(t, codes[k]).places |= place_bit(f, k);
+  const uint16_t a = index_entry(t, codes[0]), b = index_entry(t, codes[1]);
+  const uint16_t c = f <= kBW3 ? 0 : index_entry(t, codes[2]);
+  insert_feature(t, slot_entry(feature_key(f, a, b, c), e.score));
 }
 
 constexpr ModelTable make_model_table() {
@@ -139,16 +143,13 @@ constexpr ModelTable make_model_table() {
 
 constexpr ModelTable kTable = make_model_table();
 static_assert(kTable.complete, "every feature of the model has its slot in the hash table");
+static_assert(kBW1 > 0, "no key of a feature of two or three characters is 0");
 
-// The score of the feature with this key, 0 when the model has none (and
-// for kAbsentKey).
-inline int lookup(const ModelTable& t, uint64_t key) {
-  const size_t a = slot_of(key, 0), b = slot_of(key, 1);
-  return (t.keys[0][a] == key ? t.scores[0][a] : 0) + (t.keys[1][b] == key ? t.scores[1][b] : 0);
-}
-
-constexpr uint64_t feature_key(Feature f, uint16_t a, uint16_t b, uint16_t c = 0) {
-  return uint64_t{f} << 48 | uint64_t{a} << 32 | uint64_t{b} << 16 | c;
+// The score of the feature with this key, 0 when the model has none.
+inline int lookup(const ModelTable& t, uint32_t key) {
+  const uint64_t a = t.slots[0][slot_of(key, 0)], b = t.slots[1][slot_of(key, 1)];
+  const uint64_t match = static_cast<uint32_t>(a >> 32) == key ? a : b;
+  return static_cast<uint32_t>(match >> 32) == key ? static_cast<int16_t>(match) : 0;
 }
 
 // Half-width katakana as the model knows them: the default full-width forms.
@@ -180,33 +181,20 @@ uint16_t model_char(uint16_t c, uint16_t next) {
 // first) and right, 0 where the text ends.
 int model_sum(const std::array<uint16_t, kPhraseContext>& left,
               const std::array<uint16_t, kPhraseContext>& right) {
-  const uint16_t L0 = left[0], L1 = left[1], L2 = left[2];
-  const uint16_t R0 = right[0], R1 = right[1], R2 = right[2];
   const ModelTable& t = kTable;
-  const CharInfo& l2 = char_info(t, L2);
-  const CharInfo& l1 = char_info(t, L1);
-  const CharInfo& l0 = char_info(t, L0);
-  const CharInfo& r0 = char_info(t, R0);
-  const CharInfo& r1 = char_info(t, R1);
-  const CharInfo& r2 = char_info(t, R2);
+  const uint32_t l2 = index_of(t, left[2]), l1 = index_of(t, left[1]), l0 = index_of(t, left[0]);
+  const uint32_t r0 = index_of(t, right[0]), r1 = index_of(t, right[1]),
+                 r2 = index_of(t, right[2]);
   // A 0 beyond the ends of the text knows no feature.
-  int sum = l2.unigram[kUW1] + l1.unigram[kUW2] + l0.unigram[kUW3] + r0.unigram[kUW4] +
-            r1.unigram[kUW5] + r2.unigram[kUW6];
-  // The key of a feature, or kAbsentKey where one of its characters never
-  // stands in its place in the model.
-  auto key = [](Feature f, uint32_t places, uint16_t a, uint16_t b, uint16_t c = 0) {
-    const uint32_t all = f <= kBW3 ? place_bit(f, 0) | place_bit(f, 1)
-                                   : place_bit(f, 0) | place_bit(f, 1) | place_bit(f, 2);
-    return (places & all) == all ? feature_key(f, a, b, c) : kAbsentKey;
-  };
-  auto bits = [](const CharInfo& c, Feature f, int place) { return c.places & place_bit(f, place); };
-  sum += lookup(t, key(kBW1, bits(l1, kBW1, 0) | bits(l0, kBW1, 1), L1, L0));
-  sum += lookup(t, key(kBW2, bits(l0, kBW2, 0) | bits(r0, kBW2, 1), L0, R0));
-  sum += lookup(t, key(kBW3, bits(r0, kBW3, 0) | bits(r1, kBW3, 1), R0, R1));
-  sum += lookup(t, key(kTW1, bits(l2, kTW1, 0) | bits(l1, kTW1, 1) | bits(l0, kTW1, 2), L2, L1, L0));
-  sum += lookup(t, key(kTW2, bits(l1, kTW2, 0) | bits(l0, kTW2, 1) | bits(r0, kTW2, 2), L1, L0, R0));
-  sum += lookup(t, key(kTW3, bits(l0, kTW3, 0) | bits(r0, kTW3, 1) | bits(r1, kTW3, 2), L0, R0, R1));
-  sum += lookup(t, key(kTW4, bits(r0, kTW4, 0) | bits(r1, kTW4, 1) | bits(r2, kTW4, 2), R0, R1, R2));
+  int sum = t.chars[l2].unigram[kUW1] + t.chars[l1].unigram[kUW2] + t.chars[l0].unigram[kUW3] +
+            t.chars[r0].unigram[kUW4] + t.chars[r1].unigram[kUW5] + t.chars[r2].unigram[kUW6];
+  sum += lookup(t, feature_key(kBW1, l1, l0));
+  sum += lookup(t, feature_key(kBW2, l0, r0));
+  sum += lookup(t, feature_key(kBW3, r0, r1));
+  sum += lookup(t, feature_key(kTW1, l2, l1, l0));
+  sum += lookup(t, feature_key(kTW2, l1, l0, r0));
+  sum += lookup(t, feature_key(kTW3, l0, r0, r1));
+  sum += lookup(t, feature_key(kTW4, r0, r1, r2));
   return 2 * sum - kModelTotal;
 }
 
