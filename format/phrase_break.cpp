@@ -50,14 +50,26 @@ bool joins_across(const FormatState& f, uint16_t last, uint16_t first) {
          !is_word_char(f, first);
 }
 
+// Whether a code is a half-width katakana or its mark.
+bool is_half_kana(uint16_t c) { return c >= 0xA1 && c <= 0xDF; }
+
+// What peek_input found: how many codes, and whether a half-width katakana
+// is among them.
+struct Peeked {
+  size_t count = 0;
+  bool half_kana = false;
+};
+
 // The characters the input has next, up to n codes or cols columns, given
-// back at once.  A line end that filling joins without a blank is passed
-// over (CR LF or LF, then a Japanese character); any other control
-// character ends the context as the end of the text does, and is not
-// handed out.  Read from the bytes the reader holds next where they
+// back at once, into out, with the column each starts at into columns (the
+// first at column first).  A line end that filling joins without a blank
+// is passed over (CR LF or LF, then a Japanese character); any other
+// control character ends the context as the end of the text does, and is
+// not handed out.  Read from the bytes the reader holds next where they
 // suffice, as read_char would take them; else read and given back, no
 // more than the pushback area can take.
-size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last) {
+Peeked peek_input(Context& cx, uint16_t* out, int32_t* columns, size_t n, int cols,
+                  uint16_t last, int32_t first) {
   const FormatState& f = cx.fmt;
   // What the reader holds: the pending pushed-back text, then what the
   // stream has buffered after it (a lead byte at the end of the pending
@@ -70,6 +82,14 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last)
   size_t k = 0;
   int seen = 0;
   int held = 0;  // 1 after CR, 2 after LF
+  bool half_kana = false;
+  auto put = [&](unsigned c) {
+    const uint16_t code = search_code(c);
+    out[k] = code;
+    columns[k++] = first + seen;
+    seen += code_columns(code);
+    half_kana |= is_half_kana(code);
+  };
   auto take = [&](unsigned c) {
     if (c < 0x20) {
       if (c == 0x0D && held == 0) held = 1;
@@ -77,13 +97,11 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last)
       else return false;
       return true;
     }
-    const uint16_t code = search_code(c);
     if (held != 0) {
-      if (held != 2 || !joins_across(f, k > 0 ? out[k - 1] : last, code)) return false;
+      if (held != 2 || !joins_across(f, k > 0 ? out[k - 1] : last, search_code(c))) return false;
       held = 0;
     }
-    out[k++] = code;
-    seen += code_columns(code);
+    put(c);
     return true;
   };
   // Decodes what is held as read_char would take it; false where a
@@ -92,13 +110,25 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last)
     const std::string_view parts[] = {pending, stream};
     for (int part = 0; part < 2; ++part) {
       const std::string_view bytes = parts[part];
-      for (size_t i = 0; i < bytes.size();) {
+      const size_t size = bytes.size();
+      const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+      for (size_t i = 0; i < size;) {
         if (k == n || seen >= cols) return true;
-        const auto b = static_cast<unsigned char>(bytes[i++]);
+        // The common case first: a character of the text, no line end
+        // pending, both bytes of a pair at hand.
+        const unsigned char b = data[i];
+        if (held == 0 && i + 1 < size && b >= 0x20) {
+          const unsigned char t = data[i + 1];
+          const bool pair = !single && is_lead(b) && is_trail(t);
+          put(pair ? b * 256u + t : b);
+          i += pair ? 2 : 1;
+          continue;
+        }
+        ++i;
         unsigned c = b;
         if (!single && is_lead(b)) {
-          if (i < bytes.size()) {
-            const auto t = static_cast<unsigned char>(bytes[i]);
+          if (i < size) {
+            const auto t = data[i];
             if (is_trail(t)) {
               c = b * 256u + t;
               ++i;
@@ -107,24 +137,19 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last)
             return false;
           }
         }
-        if (c >= 0x20 && held == 0) {  // the common case, in line
-          const uint16_t code = search_code(c);
-          out[k++] = code;
-          seen += code_columns(code);
-        } else if (!take(c)) {
-          return true;
-        }
+        if (!take(c)) return true;
       }
     }
     return k == n || seen >= cols;
   };
-  if (from_held()) return k;
+  if (from_held()) return {k, half_kana};
   std::array<int, kMaxPeek + 2> got{};
   const size_t room = cx.in.pbpos / 2;  // a code takes at most two bytes back
   size_t m = 0;
   k = 0;
   seen = 0;
   held = 0;
+  half_kana = false;
   while (k < n && m < got.size() && m + 2 < room && seen < cols) {
     const int c = read_char(cx);
     if (c < 0) break;
@@ -132,7 +157,7 @@ size_t peek_input(Context& cx, uint16_t* out, size_t n, int cols, uint16_t last)
     if (!take(static_cast<unsigned>(c))) break;
   }
   for (size_t i = m; i-- > 0;) unread_char(cx, got[i]);
-  return k;
+  return {k, half_kana};
 }
 
 // What kind of character a code is, for the word edges the model misses.
@@ -521,12 +546,16 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
       std::clamp((kLookAheadColumns - 2 * room) / kColumnsPerLineAhead, 0, kMaxLinesAhead);
   const int want = std::max(0, lines_ahead * room - (L.xpos - b)) + 2 + 2 * kBadnessContext;
   std::span<const uint16_t> window;
+  // Whether the window holds no half-width katakana (and so no voiced mark).
+  const bool line_plain = std::none_of(text, text + in_line, is_half_kana);
+  bool plain = true;
   auto read_ahead = [&](size_t codes, int cols) {
-    n = in_line + peek_input(cx, text + in_line, codes, cols, text[in_line - 1]);
+    const Peeked got = peek_input(cx, text + in_line, column.data() + in_line, codes, cols,
+                                  text[in_line - 1], L.xpos);
+    n = in_line + got.count;
     std::fill_n(text + n, kBadnessContext, PhraseState::kNoCode);
-    for (size_t i = in_line; i < n; ++i)
-      column[i] = i == in_line ? L.xpos : column[i - 1] + code_columns(text[i - 1]);
     window = std::span<const uint16_t>(text, n);
+    plain = line_plain && !got.half_kana;
   };
   // First the context of this line's candidates; the lines after only when
   // the choice looks at them.
@@ -548,12 +577,6 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   std::array<int8_t, kColumnCount + kMaxPeek> next_allowed_at;
   std::fill_n(badness_at.begin(), n, int16_t{-1});
   std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
-  // Whether the window holds no half-width katakana (and so no voiced mark).
-  bool plain = true;
-  auto find_plain = [&] {
-    plain = std::none_of(text, text + n, [](uint16_t c) { return c >= 0xA1 && c <= 0xDF; });
-  };
-  find_plain();
   auto badness = [&](size_t j) {
     if (badness_at[j] < 0)
       badness_at[j] = static_cast<int16_t>(judged_badness(text, n, j, plain));
@@ -644,7 +667,6 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   if (look_ahead) {
     const size_t short_n = n;
     read_ahead(kMaxPeek, want);
-    find_plain();
     std::fill_n(badness_at.begin() + static_cast<ptrdiff_t>(short_n), n - short_n, int16_t{-1});
     std::fill_n(next_allowed_at.begin(), n, int8_t{-1});
   }
