@@ -639,7 +639,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
           if (k != nb && !next_allowed(k)) return true;
           const long here = (k == nb && only_nb ? 0 : badness(k) * f.width) + cols;
           if (here >= least) return true;
-          const long total = here + self(self, k, lines - 1, least - here);
+          const long total = lines > 1 ? here + self(self, k, lines - 1, least - here) : here;
           if (total < least) {
             least = total;
             node.rules = static_cast<int16_t>(nb);
