@@ -113,9 +113,23 @@ Peeked peek_input(Context& cx, uint16_t* out, int32_t* columns, size_t n, int co
       const size_t size = bytes.size();
       const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
       for (size_t i = 0; i < size;) {
+        // The commonest case first: a run of two-byte characters of two
+        // columns each (no half-width form, nothing for search_code to
+        // change), no line end pending.
+        if (!single && held == 0) {
+          while (k < n && seen < cols && i + 1 < size) {
+            const unsigned char b = data[i], t = data[i + 1];
+            if (!is_lead(b) || !is_trail(t) || b == 0x85 || b == 0x86) break;
+            out[k] = static_cast<uint16_t>(b << 8 | t);
+            columns[k++] = first + seen;
+            seen += 2;
+            i += 2;
+          }
+          if (i >= size) break;
+        }
         if (k == n || seen >= cols) return true;
-        // The common case first: a character of the text, no line end
-        // pending, both bytes of a pair at hand.
+        // Then a character of the text, no line end pending, both bytes of
+        // a pair at hand.
         const unsigned char b = data[i];
         if (held == 0 && i + 1 < size && b >= 0x20) {
           const unsigned char t = data[i + 1];
