@@ -233,6 +233,13 @@ static_assert(kKinds.row_count > 0, "the kinds of the codes fit in kKindRows row
 
 inline CharKind kind_of(uint16_t c) { return kKinds.rows[kKinds.row_of[c >> 8]][c & 0xFF]; }
 
+// kind_of(c) == CharKind::kKatakana, by its ranges, which no other kind's
+// overlap: cheaper than the table where only this is asked.
+inline bool is_katakana(uint16_t c) {
+  return (static_cast<unsigned>(c - 0x8340) <= 0x8394 - 0x8340) | (c == 0x815B) |
+         (static_cast<unsigned>(c - 0xA6) <= 0xDF - 0xA6);
+}
+
 // How bad a split at a candidate is, in hundredths: about the chance that
 // it falls inside a word plus the chance that it falls inside a phrase.
 constexpr int kSplitClean = 0;          // a word space
@@ -580,7 +587,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   // word keeps it whole, with the particle after it.
   auto word_start = [&](size_t j, size_t lo) {
     size_t k = j;
-    while (k > lo && kind_of(text[k - 1]) == CharKind::kKatakana && !is_counter_kana(text[k - 1]))
+    while (k > lo && is_katakana(text[k - 1]) && !is_counter_kana(text[k - 1]))
       --k;
     return k;
   };
