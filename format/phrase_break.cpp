@@ -716,14 +716,58 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     }
     return true;
   };
-  size_t j = ib;
-  for (; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j)
-    if (!consider(j)) break;
-  {
-    size_t lo = 1;
-    while (lo < ib && column[lo] <= L.bindent) ++lo;
-    const size_t ws = word_start(ib, lo);
+  size_t lo = 1;  // the first code of the window in the line after bindent
+  while (lo < ib && column[lo] <= L.bindent) ++lo;
+  const size_t ws = word_start(ib, lo);
+  if (!look_ahead) {
+    size_t j = ib;
+    for (; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j)
+      if (!consider(j)) break;
     if (ws <= j && ws < ib && b - column[ws] <= word_reach) consider(ws);
+  } else {
+    // With the lines after, the choice is the same (the least total, the
+    // first in the order above among equals), but the candidates are
+    // judged in the order of their own cost: the one judged first sets the
+    // bound that spares the lines after of the others, and the cheapest on
+    // its own is most often the best.
+    struct Candidate {
+      size_t j;
+      long cost;
+      size_t order;
+    };
+    std::array<Candidate, kColumnCount + 1> cands;
+    size_t count = 0;
+    size_t j = ib;
+    auto add = [&](size_t k) {
+      if (k != ib && !allowed(cx, column[k - 1], column[k])) return;
+      const long cost = 10L * (badness(k) * f.width + long{kColumnCost} * (b - column[k]));
+      size_t at = count++;
+      for (; at > 0 && cands[at - 1].cost > cost; --at) cands[at] = cands[at - 1];
+      cands[at] = {k, cost, count - 1};
+    };
+    for (; j >= 1 && column[j] > L.bindent && b - column[j] <= reach; --j) add(j);
+    if (ws <= j && ws < ib && b - column[ws] <= word_reach) add(ws);
+    bool have = false;
+    size_t best_order = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const Candidate& c = cands[i];
+      long below = kAny;
+      if (have) {
+        if (c.cost > best_cost || (c.cost == best_cost && c.order > best_order)) continue;
+        below = c.order < best_order ? (best_cost - c.cost) / kNextLineTenths + 1
+                                     : (best_cost - c.cost + kNextLineTenths - 1) / kNextLineTenths;
+      }
+      const long after_cost = lines_after(lines_after, c.j, lines_ahead, below);
+      if (have && after_cost >= below) continue;
+      const long total = c.cost + kNextLineTenths * after_cost;
+      if (!have || total < best_cost || (total == best_cost && c.order < best_order)) {
+        have = true;
+        best_cost = total;
+        best_order = c.order;
+        best_j = c.j;
+        best = column[c.j];
+      }
+    }
   }
   if (look_ahead) {
     // The lines after as the choice foresaw them.
