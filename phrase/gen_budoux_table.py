@@ -60,8 +60,6 @@ def main(model_path, out_path):
         f"constexpr int32_t kModelTotal = {total};",
         "// Distinct characters of the features.",
         f"constexpr size_t kModelChars = {len(chars)};",
-        "// Distinct first bytes of those characters' codes.",
-        f"constexpr size_t kModelRows = {len({c >> 8 for c in chars})};",
         "constexpr ModelEntry kModel[] = {",
     ]
     for key in sorted(entries):

@@ -41,11 +41,11 @@ constexpr bool model_sorted() {
 }
 static_assert(model_sorted(), "the generated model table must be sorted by key");
 
-// Index into `chars` by code, in rows by the code's first byte (row 0
-// holds no character); 0 for a character the model does not know (and for
-// the 0 beyond the ends of the text).  Small enough to stay in the cache.
+// The characters of the model by index: `char_index` gives it by code, 0
+// for a character the model does not know (and for the 0 beyond the ends
+// of the text).  A code's index is one load (the table is 128 KiB, of
+// which the rows of the text at hand are in the cache).
 constexpr size_t kMaxChars = kModelChars + 1;
-constexpr size_t kRows = kModelRows + 1;
 constexpr int kCharBits = 9;  // a character's index
 static_assert(kMaxChars <= (size_t{1} << kCharBits), "a character's index fits its bits");
 
@@ -70,23 +70,19 @@ static_assert(std::size(kModel) < kHalfSlots * 2, "the hash table must stay at m
 
 struct ModelTable {
   std::array<std::array<uint64_t, kHalfSlots>, 2> slots{};
-  std::array<uint8_t, 256> row_of{};
-  std::array<std::array<uint16_t, 256>, kRows> char_index{};
+  std::array<uint16_t, 0x10000> char_index{};
   std::array<CharInfo, kMaxChars> chars{};
-  size_t char_count = 1, row_count = 1;
+  size_t char_count = 1;
   bool complete = true;  // every feature found its slot
 };
 
 constexpr uint16_t index_of(const ModelTable& t, uint16_t c) {
-  return t.char_index[t.row_of[c >> 8]][c & 0xFF];
+  return t.char_index[c];
 }
 
 // The index of code c, given when it is first seen.
 constexpr uint16_t index_entry(ModelTable& t, uint16_t c) {
-  // (Every code of the model has its entry: kMaxChars and kRows count them.)
-  uint8_t& row = t.row_of[c >> 8];
-  if (row == 0) row = static_cast<uint8_t>(t.row_count++);
-  uint16_t& index = t.char_index[row][c & 0xFF];
+  uint16_t& index = t.char_index[c];
   if (index == 0) index = static_cast<uint16_t>(t.char_count++);
   return index;
 }
