@@ -199,39 +199,17 @@ constexpr CharKind kind_by_ranges(uint16_t c) {
   }
 }
 
-// kind_by_ranges as a table: a row of 256 kinds for each first byte of a
-// code, the first bytes whose rows are the same sharing one.  The kinds
-// decide most splits one way or the other, and a load is taken at the same
-// speed whatever the text, where the ranges are tested in turn.
-constexpr size_t kKindRows = 16;
+// kind_by_ranges as a table, one entry a code (64 KiB, of which the rows
+// of the text at hand are in the cache).  The kinds decide most splits one
+// way or the other, and a load is taken at the same speed whatever the
+// text, where the ranges are tested in turn.
+constexpr std::array<CharKind, 0x10000> kKinds = [] {
+  std::array<CharKind, 0x10000> kinds{};
+  for (unsigned c = 0; c < kinds.size(); ++c) kinds[c] = kind_by_ranges(static_cast<uint16_t>(c));
+  return kinds;
+}();
 
-struct KindTable {
-  std::array<uint8_t, 256> row_of{};
-  std::array<std::array<CharKind, 256>, kKindRows> rows{};
-  size_t row_count = 0;
-};
-
-constexpr KindTable make_kind_table() {
-  KindTable t;
-  for (unsigned first = 0; first < 256; ++first) {
-    std::array<CharKind, 256> row{};
-    for (unsigned second = 0; second < 256; ++second)
-      row[second] = kind_by_ranges(static_cast<uint16_t>(first << 8 | second));
-    size_t r = 0;
-    while (r < t.row_count && t.rows[r] != row) ++r;
-    if (r == t.row_count) {
-      if (r == kKindRows) return KindTable{};  // more rows than room: no table
-      t.rows[t.row_count++] = row;
-    }
-    t.row_of[first] = static_cast<uint8_t>(r);
-  }
-  return t;
-}
-
-constexpr KindTable kKinds = make_kind_table();
-static_assert(kKinds.row_count > 0, "the kinds of the codes fit in kKindRows rows");
-
-inline CharKind kind_of(uint16_t c) { return kKinds.rows[kKinds.row_of[c >> 8]][c & 0xFF]; }
+inline CharKind kind_of(uint16_t c) { return kKinds[c]; }
 
 // kind_of(c) == CharKind::kKatakana, by its ranges, which no other kind's
 // overlap: cheaper than the table where only this is asked.
