@@ -247,9 +247,17 @@ size_t line_codes(const Context& cx, int from, int to, uint16_t* codes, int32_t*
   // columns known to lie before xpos.
   for (int c = std::max(from, 0); c < to && n < max;) {
     const int p = L.colpos[c];
+    const unsigned char b0 = L.buf[p];
     const unsigned char b1 = p + 1 < used ? L.buf[p + 1] : 0;
-    codes[n] = static_cast<uint16_t>(sj_char_at(L.buf[p], b1, nk).code);
+    const SjChar ch = sj_char_at(b0, b1, nk);
+    codes[n] = static_cast<uint16_t>(ch.code);
     columns[n++] = c;
+    // The commonest character takes two columns: its second and then the
+    // next character's first.
+    if (c + 2 < L.xpos && L.colpos[c + 1] == p && L.colpos[c + 2] != p) {
+      c += 2;
+      continue;
+    }
     do ++c; while (c < L.xpos && L.colpos[c] == p);
   }
   return n;

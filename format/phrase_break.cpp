@@ -438,9 +438,10 @@ int split_badness(std::span<const uint16_t> text, size_t j, bool plain) {
 // before it nor the first one after the blanks that follow is Japanese: a
 // word space, or a split the Western rules chose.
 bool is_western_split(std::span<const uint16_t> text, size_t j) {
+  if (is_japanese(text[j - 1])) return false;  // the commonest case, settled at once
   size_t k = j;
   while (k < text.size() && sj_is_blank(static_cast<SjCode>(text[k]))) ++k;
-  return !is_japanese(text[j - 1]) && (k == text.size() || !is_japanese(text[k]));
+  return k == text.size() || !is_japanese(text[k]);
 }
 
 // The badness of a split before text[j] of the window text[0 .. n), whose
