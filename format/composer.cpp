@@ -249,8 +249,10 @@ size_t line_codes(const Context& cx, int from, int to, uint16_t* codes, int32_t*
     const int p = L.colpos[c];
     const unsigned char b0 = L.buf[p];
     const unsigned char b1 = p + 1 < used ? L.buf[p + 1] : 0;
-    const SjChar ch = sj_char_at(b0, b1, nk);
-    codes[n] = static_cast<uint16_t>(ch.code);
+    // sj_char_at, without a branch on the bytes (the kinds of character
+    // alternate as the text likes).
+    const bool pair = !nk & is_lead(b0) & is_trail(b1);
+    codes[n] = static_cast<uint16_t>(pair ? b0 << 8 | b1 : b0);
     columns[n++] = c;
     // The commonest character takes two columns: its second and then the
     // next character's first.

@@ -30,11 +30,18 @@ uint16_t search_code(unsigned c) {
   return code >= 0x8540 && code <= 0x8640 ? to_ank(code) : code;
 }
 
+// sj_is_blank without a branch on the code (blanks and others alternate
+// as the text likes).
+inline bool is_blank(uint16_t c) {
+  return ((c < 0x80) & ascii_has(static_cast<unsigned char>(c & 0x7F), kAsciiSpace)) |
+         (c == 0x8140) | (c == 0x8640);
+}
+
 // Japanese text: full-width characters other than the blank, and
 // half-width katakana with their punctuation.
 bool is_japanese(uint16_t c) {
   if (c >= 0xA1 && c <= 0xDF) return true;
-  return !is_half_width(c) && !sj_is_blank(static_cast<SjCode>(c));
+  return !is_half_width(c) && !is_blank(c);
 }
 
 // Columns of a code in the window.
@@ -272,8 +279,18 @@ int score_badness(int score) { return score >= kNearScore ? 90 : 160; }
 using Seq = std::array<uint16_t, 3>;
 
 bool starts_with(std::span<const uint16_t> text, size_t j, const Seq& seq) {
-  for (size_t k = 0; k < seq.size() && seq[k] != 0; ++k)
-    if (j + k >= text.size() || text[j + k] != seq[k]) return false;
+  // (Every sequence has two codes or three; a code past the end matches none.)
+  const size_t n = text.size();
+  const bool first = (j < n) & (j < n ? text[j] == seq[0] : false);
+  const bool second = (j + 1 < n) & (j + 1 < n ? text[j + 1] == seq[1] : false);
+  const bool third = (seq[2] == 0) | ((j + 2 < n) & (j + 2 < n ? text[j + 2] == seq[2] : false));
+  return first & second & third;
+}
+
+template <size_t N>
+constexpr bool of_two_codes_or_three(const Seq (&seqs)[N]) {
+  for (const Seq& q : seqs)
+    if (q[0] == 0 || q[1] == 0) return false;
   return true;
 }
 
@@ -326,6 +343,11 @@ constexpr Seq kEndings[] = {
     {0x82DC, 0x82B7}, {0x82DC, 0x82B5}, {0x82DC, 0x82B9}, {0x82C4, 0x82A2}, {0x82C8, 0x82A2},
     {0x82A2, 0x82E9}, {0x82A0, 0x82E9}, {0x82E7, 0x82EA}, {0x82C5, 0x82A0},
 };
+static_assert(of_two_codes_or_three(kFormalNouns) && of_two_codes_or_three(kAfterNi) &&
+                  of_two_codes_or_three(kAfterTo) && of_two_codes_or_three(kSuru) &&
+                  of_two_codes_or_three(kEndings) && kDekiru[1] != 0,
+              "starts_with compares two codes or three");
+
 // Kanji that end a word in katakana as a suffix rather than start a new one:
 // 名上中内値時数以版用間化群付先等毎側後引.
 constexpr uint16_t kKanjiSuffixes[] = {
@@ -410,7 +432,7 @@ int edge_badness(std::span<const uint16_t> text, size_t j) {
 // before them.
 int blank_badness(std::span<const uint16_t> text, size_t j) {
   size_t k = j;
-  while (k < text.size() && sj_is_blank(static_cast<SjCode>(text[k]))) ++k;
+  while (k < text.size() && is_blank(text[k])) ++k;
   return k < text.size() && (kind_of(text[k]) == CharKind::kHiragana || is_kanji_suffix(text[k]))
              ? kSplitInPhrase
              : kSplitClean;
@@ -422,7 +444,7 @@ bool is_counter_kana(uint16_t c) { return c == 0x8395 || c == 0x8396; }
 
 // How bad a split before text[j] is.
 int split_badness(std::span<const uint16_t> text, size_t j, bool plain) {
-  if (sj_is_blank(static_cast<SjCode>(text[j]))) return blank_badness(text, j);
+  if (is_blank(text[j])) return blank_badness(text, j);
   if (is_counter_kana(text[j - 1]) || is_counter_kana(text[j])) return kSplitInWord;
   // (Without half-width katakana in the text, the model's characters are
   // its codes.)
@@ -440,7 +462,7 @@ int split_badness(std::span<const uint16_t> text, size_t j, bool plain) {
 bool is_western_split(std::span<const uint16_t> text, size_t j) {
   if (is_japanese(text[j - 1])) return false;  // the commonest case, settled at once
   size_t k = j;
-  while (k < text.size() && sj_is_blank(static_cast<SjCode>(text[k]))) ++k;
+  while (k < text.size() && is_blank(text[k])) ++k;
   return k == text.size() || !is_japanese(text[k]);
 }
 
@@ -466,9 +488,9 @@ namespace {
 // kh), close enough to rank the candidates of this line.
 bool next_split_allowed(const Context& cx, uint16_t before, uint16_t after) {
   const FormatState& f = cx.fmt;
-  const bool blank_after = sj_is_blank(static_cast<SjCode>(after));
+  const bool blank_after = is_blank(after);
   if (f.kzflag && !blank_after) return false;
-  if (sj_is_blank(static_cast<SjCode>(before))) return false;
+  if (is_blank(before)) return false;
   if (!f.khflag && is_half_width(before) && is_half_width(after) && !blank_after) return false;
   const uint8_t lists_before = char_lists(cx, before), lists_after = char_lists(cx, after);
   if ((lists_before & kSetKm) || (lists_after & (kSetKt | kSetKd))) return false;
@@ -481,7 +503,7 @@ bool next_split_allowed(const Context& cx, uint16_t before, uint16_t after) {
 // instead of splitting it: a blank or a closing mark.
 bool next_hangs(const Context& cx, uint16_t c) {
   if (cx.fmt.koflag || cx.fmt.kxflag) return false;
-  return sj_is_blank(static_cast<SjCode>(c)) || c == 9 ||
+  return is_blank(c) || c == 9 ||
          (char_lists(cx, c) & (kSetKt | kSetKd)) == kSetKt;
 }
 
@@ -612,7 +634,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     // The line starts at its first character that is no blank: the blanks
     // at a split stay behind.
     size_t s = j;
-    while (s < n && sj_is_blank(static_cast<SjCode>(text[s]))) ++s;
+    while (s < n && is_blank(text[s])) ++s;
     node = {0, static_cast<int16_t>(s), -1, -1};
     found = 1;
     if (s + kPhraseContext >= n) return 0;  // the text read ahead ends first
