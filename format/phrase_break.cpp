@@ -654,7 +654,9 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
       if (nb > s + 1) {
         least = below;
         const bool only_nb = western(nb);
-        auto consider = [&](size_t k) {
+        // (Inlined by force: as a call of its own, its saving and
+        // restoring of registers cost more than its work.)
+        auto consider = [&](size_t k) __attribute__((always_inline)) {
           const long lost = std::max<long>(0, limit - column[k]);
           const long cols = long{kNextColumnCost} * lost;
           if (cols >= least) return false;
