@@ -303,11 +303,6 @@ inline bool split_allowed_fast(const Context& cx, const SearchRules& r, const Ru
   return !rej && !(r.kb && (after.facts & kFactBlank) && closing_after_blanks(cx, cur));
 }
 
-// Kana and kanji: no blank, no half width, no word character, outside the
-// user-defined area and unchanged by to_ank; only their list sets decide.
-inline bool is_plain_japanese(unsigned c) {
-  return (c >= 0x829F && c <= 0x8396) || (c >= 0x889F && c <= 0xEAA4);
-}
 
 inline SearchRules search_rules(const Context& cx) {
   const FormatState& f = cx.fmt;
@@ -324,11 +319,18 @@ inline SearchRules search_rules(const Context& cx) {
 // split_allowed by the rules of the fast layers, for the candidates of the
 // phrase breaker (which asks it of several splits a line).
 bool split_allowed_by_facts(const Context& cx, int prev, int cur) {
+  const FormatState& f = cx.fmt;
   const OutputLine& L = cx.line;
-  const bool nk = cx.fmt.nkflag;
+  const bool nk = f.nkflag;
+  const unsigned before = line_code_at(L, prev, nk), after = line_code_at(L, cur, nk);
+  // The common case first, as in the break search: two kana or kanji in
+  // no list, which only kz and kk reject.
+  if (!f.kzflag && !f.kkflag && is_plain_japanese(after) && is_plain_japanese(before)) {
+    const auto& sets = char_sets(cx);
+    if (sets[after] == 0 && sets[before] == 0) return true;
+  }
   const SearchRules r = search_rules(cx);
-  return split_allowed_fast(cx, r, rule_char(r, line_code_at(L, prev, nk)),
-                            rule_char(r, line_code_at(L, cur, nk)), cur);
+  return split_allowed_fast(cx, r, rule_char(r, before), rule_char(r, after), cur);
 }
 
 int search_fast(Context& cx, int col, int limit) {

@@ -56,6 +56,12 @@ bool is_word_char(const FormatState& fmt, unsigned code, uint8_t lists);
 // `kc`).
 bool is_word_char(const Context& cx, unsigned code);
 
+// Kana and kanji: no blank, no half width, no word character, outside the
+// user-defined area and unchanged by to_ank; only their list sets decide.
+inline bool is_plain_japanese(unsigned c) {
+  return (c >= 0x829F && c <= 0x8396) || (c >= 0x889F && c <= 0xEAA4);
+}
+
 // The overflow decision, after put_char has appended code c at start
 // column s while wrapping is on: true when the line must be split now;
 // false when it fits or c may hang (hangflag is then set).

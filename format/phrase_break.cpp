@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "format/composer.h"
+#include "format/kinsoku.h"
 #include "input/reader.h"
 #include "output/writer.h"
 #include "phrase/phrase.h"
@@ -488,6 +489,11 @@ namespace {
 // kh), close enough to rank the candidates of this line.
 bool next_split_allowed(const Context& cx, uint16_t before, uint16_t after) {
   const FormatState& f = cx.fmt;
+  // The commonest case first: two kana or kanji in no list, which only kz
+  // rejects.
+  if (!f.kzflag && is_plain_japanese(before) && is_plain_japanese(after) &&
+      char_lists(cx, before) == 0 && char_lists(cx, after) == 0)
+    return true;
   const bool blank_after = is_blank(after);
   if (f.kzflag && !blank_after) return false;
   if (is_blank(before)) return false;
