@@ -251,7 +251,8 @@ size_t line_codes(const Context& cx, int from, int to, uint16_t* codes, int32_t*
     const unsigned char b1 = p + 1 < used ? L.buf[p + 1] : 0;
     // sj_char_at, without a branch on the bytes (the kinds of character
     // alternate as the text likes).
-    const bool pair = !nk & is_lead(b0) & is_trail(b1);
+    const int pair = static_cast<int>(!nk) & static_cast<int>(is_lead(b0)) &
+                     static_cast<int>(is_trail(b1));
     codes[n] = static_cast<uint16_t>(pair ? b0 << 8 | b1 : b0);
     columns[n++] = c;
     // The commonest character takes two columns: its second and then the

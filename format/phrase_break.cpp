@@ -34,8 +34,9 @@ uint16_t search_code(unsigned c) {
 // sj_is_blank without a branch on the code (blanks and others alternate
 // as the text likes).
 inline bool is_blank(uint16_t c) {
-  return ((c < 0x80) & ascii_has(static_cast<unsigned char>(c & 0x7F), kAsciiSpace)) |
-         (c == 0x8140) | (c == 0x8640);
+  const int space = static_cast<int>(c < 0x80) &
+                    static_cast<int>(ascii_has(static_cast<unsigned char>(c & 0x7F), kAsciiSpace));
+  return (space | static_cast<int>(c == 0x8140) | static_cast<int>(c == 0x8640)) != 0;
 }
 
 // Japanese text: full-width characters other than the blank, and
@@ -208,16 +209,21 @@ constexpr CharKind kind_by_ranges(uint16_t c) {
 }
 
 // kind_by_ranges as a table, one entry a code (64 KiB, of which the rows
-// of the text at hand are in the cache).  The kinds decide most splits one
-// way or the other, and a load is taken at the same speed whatever the
-// text, where the ranges are tested in turn.
-constexpr std::array<CharKind, 0x10000> kKinds = [] {
-  std::array<CharKind, 0x10000> kinds{};
-  for (unsigned c = 0; c < kinds.size(); ++c) kinds[c] = kind_by_ranges(static_cast<uint16_t>(c));
+// of the text at hand are in the cache), made when first asked for: the
+// kinds decide most splits one way or the other, and a load is taken at
+// the same speed whatever the text, where the ranges are tested in turn.
+// (Made at run time: every compiler's budget for constant evaluation does
+// not stretch to 65,536 codes.)
+const std::array<CharKind, 0x10000>& kind_table() {
+  static const std::array<CharKind, 0x10000> kinds = [] {
+    std::array<CharKind, 0x10000> made{};
+    for (unsigned c = 0; c < made.size(); ++c) made[c] = kind_by_ranges(static_cast<uint16_t>(c));
+    return made;
+  }();
   return kinds;
-}();
+}
 
-inline CharKind kind_of(uint16_t c) { return kKinds[c]; }
+inline CharKind kind_of(uint16_t c) { return kind_table()[c]; }
 
 // kind_of(c) == CharKind::kKatakana, by its ranges, which no other kind's
 // overlap: cheaper than the table where only this is asked.
@@ -282,10 +288,11 @@ using Seq = std::array<uint16_t, 3>;
 bool starts_with(std::span<const uint16_t> text, size_t j, const Seq& seq) {
   // (Every sequence has two codes or three; a code past the end matches none.)
   const size_t n = text.size();
-  const bool first = (j < n) & (j < n ? text[j] == seq[0] : false);
-  const bool second = (j + 1 < n) & (j + 1 < n ? text[j + 1] == seq[1] : false);
-  const bool third = (seq[2] == 0) | ((j + 2 < n) & (j + 2 < n ? text[j + 2] == seq[2] : false));
-  return first & second & third;
+  // (Each test an int, and no branch among them.)
+  const int first = j < n && text[j] == seq[0];
+  const int second = j + 1 < n && text[j + 1] == seq[1];
+  const int third = seq[2] == 0 || (j + 2 < n && text[j + 2] == seq[2]);
+  return (first & second & third) != 0;
 }
 
 template <size_t N>
