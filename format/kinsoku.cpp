@@ -303,7 +303,7 @@ inline bool split_allowed_fast(const Context& cx, const SearchRules& r, const Ru
   return !rej && !(r.kb && (after.facts & kFactBlank) && closing_after_blanks(cx, cur));
 }
 
-
+// The rules of the search in force.
 inline SearchRules search_rules(const Context& cx) {
   const FormatState& f = cx.fmt;
   return {char_sets(cx),
@@ -346,14 +346,7 @@ int search_fast(Context& cx, int col, int limit) {
         sets[before] == 0)
       return f.kwflag ? phrase_break(cx, col, split_allowed_by_facts) : col;
   }
-  const SearchRules r{char_sets(cx),
-                      (f.kcflag ? 0u : uint32_t{kFactAnkWord}) |
-                          (f.knflag ? 0u : uint32_t{kFactZenWord}) | uint32_t{kSetKa},
-                      f.kzflag != 0,
-                      f.khflag != 0,
-                      f.kjflag != 0,
-                      f.kkflag != 0,
-                      f.kbflag != 0};
+  const SearchRules r = search_rules(cx);
   const bool nk = f.nkflag;
   int cur = col;
   int prev = line_prev_column(L, cur);
