@@ -39,12 +39,12 @@ inline bool is_blank(uint16_t c) {
   return (space | static_cast<int>(c == 0x8140) | static_cast<int>(c == 0x8640)) != 0;
 }
 
+// Whether a code is a half-width katakana or its mark.
+bool is_half_kana(uint16_t c) { return c >= 0xA1 && c <= 0xDF; }
+
 // Japanese text: full-width characters other than the blank, and
 // half-width katakana with their punctuation.
-bool is_japanese(uint16_t c) {
-  if (c >= 0xA1 && c <= 0xDF) return true;
-  return !is_half_width(c) && !is_blank(c);
-}
+bool is_japanese(uint16_t c) { return is_half_kana(c) || (!is_half_width(c) && !is_blank(c)); }
 
 // Columns of a code in the window.
 int code_columns(uint16_t c) { return is_half_width(c) ? 1 : 2; }
@@ -58,9 +58,6 @@ bool joins_across(const FormatState& f, uint16_t last, uint16_t first) {
   return f.fflag != 0 && is_japanese(last) && is_japanese(first) && !is_word_char(f, last) &&
          !is_word_char(f, first);
 }
-
-// Whether a code is a half-width katakana or its mark.
-bool is_half_kana(uint16_t c) { return c >= 0xA1 && c <= 0xDF; }
 
 // What peek_input found: how many codes, and whether a half-width katakana
 // is among them.
@@ -186,10 +183,16 @@ Peeked peek_input(Context& cx, uint16_t* out, int32_t* columns, size_t n, int co
 // What kind of character a code is, for the word edges the model misses.
 enum class CharKind { kHiragana, kKatakana, kKanji, kLatin, kOpening, kClosing, kOther };
 
+// Katakana with the long mark, full and half width; no other kind's range
+// overlaps these.
+constexpr bool is_katakana(uint16_t c) {
+  return (static_cast<unsigned>(c - 0x8340) <= 0x8394 - 0x8340) | (c == 0x815B) |
+         (static_cast<unsigned>(c - 0xA6) <= 0xDF - 0xA6);
+}
+
 constexpr CharKind kind_by_ranges(uint16_t c) {
   if (c >= 0x829F && c <= 0x82F1) return CharKind::kHiragana;
-  if ((c >= 0x8340 && c <= 0x8394) || c == 0x815B || (c >= 0xA6 && c <= 0xDF))
-    return CharKind::kKatakana;
+  if (is_katakana(c)) return CharKind::kKatakana;
   if (c >= 0x889F || c == 0x8158 || c == 0x8159) return CharKind::kKanji;  // and 々 〆
   if ((c < 0x80 && is_alnum_byte(static_cast<unsigned char>(c))) ||
       sj_is_zen_alpha(static_cast<SjCode>(c)) || sj_is_zen_digit(static_cast<SjCode>(c)))
@@ -224,13 +227,6 @@ const std::array<CharKind, 0x10000>& kind_table() {
 }
 
 inline CharKind kind_of(uint16_t c) { return kind_table()[c]; }
-
-// kind_of(c) == CharKind::kKatakana, by its ranges, which no other kind's
-// overlap: cheaper than the table where only this is asked.
-inline bool is_katakana(uint16_t c) {
-  return (static_cast<unsigned>(c - 0x8340) <= 0x8394 - 0x8340) | (c == 0x815B) |
-         (static_cast<unsigned>(c - 0xA6) <= 0xDF - 0xA6);
-}
 
 // How bad a split at a candidate is, in hundredths: about the chance that
 // it falls inside a word plus the chance that it falls inside a phrase.
@@ -713,22 +709,20 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
   size_t best_j = ib;
   long best_cost = 0;
   cx.phrase.planned_count = 0;
+  // A candidate's own cost, in tenths.
+  auto own_cost = [&](size_t j) {
+    return 10L * (badness(j) * f.width + long{kColumnCost} * (b - column[j]));
+  };
+  // Without the lines after: the walk takes the first of least cost.
   auto consider = [&](size_t j) {
     // No candidate farther left can cost less than the columns alone.
     if (j != ib && 10L * kColumnCost * (b - column[j]) >= best_cost) return false;
     if (j != ib && !allowed(cx, column[j - 1], column[j])) return true;
-    const long cost = 10L * (badness(j) * f.width + long{kColumnCost} * (b - column[j]));
-    if (j != ib && cost >= best_cost) return true;
-    // (The lines after matter only where they can bring the total below
-    // the best so far.)
-    const long below = j == ib ? kAny : (best_cost - cost + kNextLineTenths - 1) / kNextLineTenths;
-    const long total =
-        cost +
-        (look_ahead ? kNextLineTenths * lines_after(lines_after, j, lines_ahead, below) : 0);
-    if (j == ib || total < best_cost) {
+    const long cost = own_cost(j);
+    if (j == ib || cost < best_cost) {
       best = column[j];
       best_j = j;
-      best_cost = total;
+      best_cost = cost;
     }
     return true;
   };
@@ -756,7 +750,7 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     size_t j = ib;
     auto add = [&](size_t k) {
       if (k != ib && !allowed(cx, column[k - 1], column[k])) return;
-      const long cost = 10L * (badness(k) * f.width + long{kColumnCost} * (b - column[k]));
+      const long cost = own_cost(k);
       size_t at = count++;
       for (; at > 0 && cands[at - 1].cost > cost; --at) cands[at] = cands[at - 1];
       cands[at] = {k, cost, count - 1};
@@ -793,7 +787,8 @@ int phrase_break(Context& cx, int b, SplitAllowed allowed) {
     size_t s = best_j, count = 0;
     for (int lines = lines_ahead; lines > 0; --lines) {
       const LinesAfter& node = after[static_cast<size_t>(lines)][s];
-      if (known[static_cast<size_t>(lines)][s] != 1 || node.choice < 0 || static_cast<size_t>(node.choice) - best_j >= size)
+      if (known[static_cast<size_t>(lines)][s] != 1 || node.choice < 0 ||
+          static_cast<size_t>(node.choice) - best_j >= size)
         break;
       ps.planned[count++] = {static_cast<uint16_t>(node.start - best_j),
                              static_cast<uint16_t>(node.rules - best_j),
